@@ -169,7 +169,7 @@ QString CDownload::getHTMLFromUrl(const QString& Url)
     const std::shared_ptr<ClienteHttp> cliente = ObjHTTP_;
     QString texto = plataforma::Trim(cliente->QuickGetStr(Url));
     if (!texto.isEmpty() && cliente->WasRedirected())
-        texto = plataforma::Trim(cliente->QuickGetStr(cliente->FinalRedirectUrl()));
+        texto = plataforma::Trim(cliente->QuickGetStr(cliente->FinalRedirectUrl(), Url));
     return texto;
 }
 

@@ -225,17 +225,21 @@ bool ClienteHttp::SaltoPermitido(const QUrl& inicio, const QUrl& salto)
     return inicio.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) == 0 && orvessa::EnderecoLoopback(inicio);
 }
 
+bool ClienteHttp::SaltoRecusado(const QString& origem, const QUrl& destino)
+{
+    if (origem.isEmpty() || SaltoPermitido(QUrl(origem.trimmed(), QUrl::TolerantMode), destino))
+        return false;
+    urlFinal_ = destino.toString();
+    ultimoErro_ = QStringLiteral("Redirecionamento recusado: somente endereços HTTPS são aceitos (%1).")
+                      .arg(destino.toDisplayString(QUrl::RemoveUserInfo));
+    return true;
+}
+
 std::optional<RespostaHttp> ClienteHttp::Head(const QString& url, const QString& origem)
 {
     QUrl destino;
-    if (!Preparar(url, destino))
+    if (!Preparar(url, destino) || SaltoRecusado(origem, destino))
         return std::nullopt;
-    if (!origem.isEmpty() && !SaltoPermitido(QUrl(origem.trimmed(), QUrl::TolerantMode), destino)) {
-        urlFinal_ = destino.toString();
-        ultimoErro_ = QStringLiteral("Redirecionamento recusado: somente endereços HTTPS são aceitos (%1).")
-                          .arg(destino.toDisplayString(QUrl::RemoveUserInfo));
-        return std::nullopt;
-    }
     const orvessa::ResultadoTransferencia r = orvessa::Transferir(Pedido("HEAD", destino), Limites(false));
     urlFinal_ = r.enderecoFinal.toString();
     if (!r.Concluida()) {
@@ -307,10 +311,10 @@ int ClienteHttp::Download(const QString& url, const QString& destino, qint64 anu
     return 1;
 }
 
-QString ClienteHttp::QuickGetStr(const QString& url)
+QString ClienteHttp::QuickGetStr(const QString& url, const QString& origem)
 {
     QUrl endereco;
-    if (!Preparar(url, endereco))
+    if (!Preparar(url, endereco) || SaltoRecusado(origem, endereco))
         return QString();
     orvessa::LimitesTransferencia limites = Limites(true);
     limites.tamanhoMaximo = LimiteTexto;

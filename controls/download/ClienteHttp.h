@@ -57,8 +57,8 @@ public:
     // non-empty one that ends short of it fails too; so does a body past the
     // answer's own Content-Length.
     int Download(const QString& url, const QString& destino, qint64 anunciado = 0);
-    // The body of a 2xx answer as text; "" otherwise.
-    QString QuickGetStr(const QString& url);
+    // The body of a 2xx answer as text; "" otherwise. `origem` as for Head.
+    QString QuickGetStr(const QString& url, const QString& origem = QString());
 
     bool WasRedirected() const { return redirecionado_; }
     QString FinalRedirectUrl() const { return urlFinal_; }
@@ -74,6 +74,9 @@ public:
 
 private:
     bool Preparar(const QString& url, QUrl& destino);
+    // True (with the reason noted) when `destino`, reached from `origem`,
+    // breaks the chain's rule.
+    bool SaltoRecusado(const QString& origem, const QUrl& destino);
     orvessa::PedidoTransferencia Pedido(const QByteArray& metodo, const QUrl& url) const;
     orvessa::LimitesTransferencia Limites(bool seguir) const;
     void AnotarFalha(const orvessa::ResultadoTransferencia& r);

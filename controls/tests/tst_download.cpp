@@ -391,6 +391,7 @@ private slots:
         const QString destino = pasta + QStringLiteral("/baixado.bin");
         const QString alvo = pasta + QStringLiteral("/alvo.txt");
         const QByteArray anterior = link ? QByteArray("o alvo do link") : QByteArray("a versão anterior");
+        const Umask mascara(027);
         {
             QFile arquivo(link ? alvo : destino);
             QVERIFY(arquivo.open(QIODevice::WriteOnly));
@@ -399,7 +400,6 @@ private slots:
         if (link)
             QVERIFY(QFile::link(QStringLiteral("alvo.txt"), destino));
 
-        const Umask mascara(027);
         QCOMPARE(Baixar(servidor_->Endereco(caminho), destino), codigo == 0);
 
         if (link) {
