@@ -222,7 +222,8 @@ bool ClienteHttp::SaltoPermitido(const QUrl& inicio, const QUrl& salto)
         return false;
     if (salto.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0)
         return true;
-    return inicio.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) == 0 && orvessa::EnderecoLoopback(inicio);
+    return inicio.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) == 0
+           && orvessa::EnderecoLoopback(inicio);
 }
 
 bool ClienteHttp::SaltoRecusado(const QString& origem, const QUrl& destino)

@@ -449,12 +449,14 @@ private slots:
 
         QVERIFY(!Baixar(servidor_->Endereco(QStringLiteral("/sem-fim")), destino));
         QTest::qWait(200);
-        QVERIFY2(servidor_->BytesEnviados() < 32LL * 1024 * 1024, qPrintable(QString::number(servidor_->BytesEnviados())));
+        const qint64 enviados = servidor_->BytesEnviados();
+        QVERIFY2(enviados < 32LL * 1024 * 1024, qPrintable(QString::number(enviados)));
         QCOMPARE(Ler("Tamanho").toLongLong(), 1000LL);
         const QList<Evento> erros = host_->Do(Evento::Erros);
         QCOMPARE(erros.size(), 1);
         QCOMPARE(erros[0].numero, 99);
-        QCOMPARE(erros[0].mensagem, kNaoConcluido + QStringLiteral("O servidor enviou mais que os 1000 bytes anunciados."));
+        QCOMPARE(erros[0].mensagem,
+                 kNaoConcluido + QStringLiteral("O servidor enviou mais que os 1000 bytes anunciados."));
         QCOMPARE(Conteudo(destino), QByteArray("anterior"));
         QCOMPARE(Entradas(pasta), QStringList({QStringLiteral("instalador.exe")}));
     }
@@ -473,7 +475,8 @@ private slots:
         QTextDocument mostrado;
         mostrado.setHtml(orvessa::TextoMarcadoParaHtml(erros[0].mensagem));
         QCOMPARE(mostrado.toPlainText().replace(QChar::LineSeparator, u'\n'),
-                 QStringLiteral("Atenção: O download não foi concluído.\n\nO servidor respondeu com o status HTTP 402 (")
+                 QStringLiteral("Atenção: O download não foi concluído.\n\n"
+                                "O servidor respondeu com o status HTTP 402 (")
                      + QString::fromLatin1(razao) + QStringLiteral(")."));
         QStringList negrito;
         for (QTextBlock bloco = mostrado.begin(); bloco.isValid(); bloco = bloco.next())
@@ -514,13 +517,15 @@ private slots:
     void saltoRecusadoNaoPede()
     {
         servidor_->Definir(QStringLiteral("/local"), Corpo(QByteArray(10, 'l')));
+        const QString local = servidor_->Endereco(QStringLiteral("/local"));
         kestrane::ClienteHttp cliente;
-        QVERIFY(!cliente.Head(servidor_->Endereco(QStringLiteral("/local")), QStringLiteral("https://a.example/ultima")));
+        QVERIFY(!cliente.Head(local, QStringLiteral("https://a.example/ultima")));
+        QCOMPARE(cliente.QuickGetStr(local, QStringLiteral("https://a.example/ultima")), QString());
         QVERIFY2(cliente.LastErrorText().startsWith(QLatin1String("Redirecionamento recusado")),
                  qPrintable(cliente.LastErrorText()));
         QVERIFY(servidor_->Pedidos().isEmpty());
         // The same hop from a loopback start is asked.
-        const auto resposta = cliente.Head(servidor_->Endereco(QStringLiteral("/local")), servidor_->Endereco(QStringLiteral("/ultima")));
+        const auto resposta = cliente.Head(local, servidor_->Endereco(QStringLiteral("/ultima")));
         QVERIFY(resposta);
         QCOMPARE(resposta->Cabecalho("Content-Length"), QStringLiteral("10"));
     }
