@@ -176,6 +176,22 @@ QString TextoMarcadoParaHtml(const QString& marcado)
     return saida;
 }
 
+// The language has no escape of its own, and only a '<' can start a tag.
+// One followed by another '<' is never a tag (no tag holds a '<'), so each
+// '<' is shown literally when an empty pair of tags comes right after it;
+// the pair shows nothing, and the text after it starts afresh.
+QString EscaparTextoMarcado(const QString& texto)
+{
+    QString saida;
+    saida.reserve(texto.size());
+    for (const QChar c : texto) {
+        saida += c;
+        if (c == u'<')
+            saida += QLatin1String("<b></b>");
+    }
+    return saida;
+}
+
 QString TextoMarcadoParaSimples(const QString& marcado)
 {
     QString saida;

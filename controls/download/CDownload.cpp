@@ -4,6 +4,7 @@
 #include "controls/download/TextosDownload.h"
 #include "platform/Texto.h"
 #include "suite/Tema.h"
+#include "suite/TextoMarcado.h"
 #include "suite/Utilitarios.h"
 
 #include <QFileInfo>
@@ -120,7 +121,7 @@ qlonglong CDownload::ObterTamanhoRemoto(const QString& Url, bool Silencioso)
         // One redirect only, whatever the second answer says.
         const QString local = resposta->Cabecalho("Location");
         if (!local.isEmpty())
-            resposta = cliente->Head(Resolver(Url, local));
+            resposta = cliente->Head(Resolver(Url, local), Url);
         if (!resposta)
             return 0;
         // The length of a further redirect is that of its own little page,
@@ -155,7 +156,7 @@ QString CDownload::getContentType(const QString& Url)
     if (Redirecionamento(resposta->status)) {
         const QString local = resposta->Cabecalho("Location");
         if (!local.isEmpty())
-            resposta = cliente->Head(Resolver(Url, local));
+            resposta = cliente->Head(Resolver(Url, local), Url);
     }
     return resposta ? resposta->Cabecalho("Content-Type") : QString();
 }
@@ -168,7 +169,7 @@ QString CDownload::getHTMLFromUrl(const QString& Url)
     const std::shared_ptr<ClienteHttp> cliente = ObjHTTP_;
     QString texto = plataforma::Trim(cliente->QuickGetStr(Url));
     if (!texto.isEmpty() && cliente->WasRedirected())
-        texto = plataforma::Trim(cliente->QuickGetStr(cliente->FinalRedirectUrl()));
+        texto = plataforma::Trim(cliente->QuickGetStr(cliente->FinalRedirectUrl(), Url));
     return texto;
 }
 
@@ -198,22 +199,13 @@ bool CDownload::Baixar(const QString& Url, const QString& Destino)
     }
 
     const std::shared_ptr<ClienteHttp> cliente = ObjHTTP_;
-    int resultado = cliente->Download(Url, Destino);
+    // A body past the size announced fails as soon as it passes it; one
+    // that fails leaves the destination as it was.
+    const int resultado = cliente->Download(Url, Destino, tamanhoAnunciado_);
     if (!eu)
         return false;
-    // A body the server ended early without saying its length (or sent too
-    // much of) is no more complete than one cut short of it. An empty one
-    // keeps its own report below.
-    QString falha = cliente->LastErrorText();
-    const qlonglong recebido = ArquivoTemConteudo(Destino);
-    if (resultado == 1 && recebido != 0 && tamanhoAnunciado_ > 0 && recebido != tamanhoAnunciado_) {
-        resultado = 0;
-        falha = QStringLiteral("O arquivo recebido tem %1 bytes; o servidor anunciou %2.")
-                    .arg(recebido)
-                    .arg(tamanhoAnunciado_);
-    }
     bool sucesso = false;
-    if (resultado == 1 && recebido != 0) {
+    if (resultado == 1 && ArquivoTemConteudo(Destino) != 0) {
         emit Progresso(100, kConcluido);
         if (!eu)
             return false;
@@ -222,12 +214,13 @@ bool CDownload::Baixar(const QString& Url, const QString& Destino)
     } else if (resultado == 1) {
         // The empty file stays, as evidence of what the server sent.
         emit Erros(kZeroBytes, kFalhaLocal);
+    } else if (cancelar_) {
+        emit Erros(kCancelado, kCancelamento);
     } else {
-        orvessa::Utilitarios::Instancia().ExcluirArquivo(Destino);
-        if (cancelar_)
-            emit Erros(kCancelado, kCancelamento);
-        else
-            emit Erros(kNaoConcluido + plataforma::Trim(falha), kFalhaLocal);
+        // The reason may carry the server's words (its reason phrase, an
+        // address): shown as they are, never as markup.
+        const QString falha = plataforma::Trim(cliente->LastErrorText());
+        emit Erros(kNaoConcluido + orvessa::EscaparTextoMarcado(falha), kFalhaLocal);
     }
     if (eu)
         baixando_ = false;

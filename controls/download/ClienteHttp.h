@@ -46,11 +46,19 @@ public:
     std::function<void(qint64 bytes, qint64 bytesPorSegundo)> ReceiveRate;
 
     // None when no answer came (refused address, transport failure, time-out).
-    std::optional<RespostaHttp> Head(const QString& url);
+    // With `origem`, the address whose answer sent here: the hop keeps to
+    // the rule of the chain that began there.
+    std::optional<RespostaHttp> Head(const QString& url, const QString& origem = QString());
     // 1 when the whole body of a 2xx answer is in `destino`; 0 otherwise.
-    int Download(const QString& url, const QString& destino);
-    // The body of a 2xx answer as text; "" otherwise.
-    QString QuickGetStr(const QString& url);
+    // The body goes to a new file beside `destino`, which takes its place
+    // only once complete: a failure leaves whatever was there untouched, and
+    // a link there is replaced, never written through. With `anunciado` > 0
+    // (the size a HEAD gave) a body that passes it fails at once, and a
+    // non-empty one that ends short of it fails too; so does a body past the
+    // answer's own Content-Length.
+    int Download(const QString& url, const QString& destino, qint64 anunciado = 0);
+    // The body of a 2xx answer as text; "" otherwise. `origem` as for Head.
+    QString QuickGetStr(const QString& url, const QString& origem = QString());
 
     bool WasRedirected() const { return redirecionado_; }
     QString FinalRedirectUrl() const { return urlFinal_; }
@@ -59,8 +67,16 @@ public:
     // Bodies of quick GETs are held in memory; beyond this they fail.
     static constexpr qint64 LimiteTexto = 32LL * 1024 * 1024;
 
+    // May a redirect lead from `inicio` (the chain's first address) to
+    // `salto`? HTTPS anywhere; plain HTTP only to loopback and only in a
+    // chain that began at plain HTTP on loopback.
+    static bool SaltoPermitido(const QUrl& inicio, const QUrl& salto);
+
 private:
     bool Preparar(const QString& url, QUrl& destino);
+    // True (with the reason noted) when `destino`, reached from `origem`,
+    // breaks the chain's rule.
+    bool SaltoRecusado(const QString& origem, const QUrl& destino);
     orvessa::PedidoTransferencia Pedido(const QByteArray& metodo, const QUrl& url) const;
     orvessa::LimitesTransferencia Limites(bool seguir) const;
     void AnotarFalha(const orvessa::ResultadoTransferencia& r);

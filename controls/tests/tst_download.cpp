@@ -5,14 +5,21 @@
 #include "RedeIsolada.h"
 #include "ServidorHttpTeste.h"
 
+#include "controls/download/ClienteHttp.h"
 #include "controls/download/TextosDownload.h"
+#include "suite/TextoMarcado.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+
+#include <sys/stat.h>
 
 #include <functional>
 #include <memory>
@@ -49,6 +56,30 @@ apoio::ServidorHttpTeste::Responder PorMetodo(RespostaHttpTeste head, RespostaHt
 {
     return [head, get](const apoio::PedidoHttp& p) { return p.metodo == "HEAD" ? head : get; };
 }
+
+QByteArray Conteudo(const QString& caminho)
+{
+    QFile arquivo(caminho);
+    return arquivo.open(QIODevice::ReadOnly) ? arquivo.readAll() : QByteArray("(sem arquivo)");
+}
+
+// Every name in a folder, hidden files and dangling links included.
+QStringList Entradas(const QString& pasta)
+{
+    return QDir(pasta).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// The process's umask for as long as it lives.
+class Umask {
+public:
+    explicit Umask(mode_t mascara) : anterior_(::umask(mascara)) {}
+    ~Umask() { ::umask(anterior_); }
+    Umask(const Umask&) = delete;
+    Umask& operator=(const Umask&) = delete;
+
+private:
+    mode_t anterior_;
+};
 
 // Every message Qt or the code prints while it is alive.
 class CapturaMensagens {
@@ -305,6 +336,198 @@ private slots:
         QVERIFY(host_->Do(Evento::Concluido).isEmpty());
         QVERIFY(QFileInfo::exists(Destino()));
         QCOMPARE(QFileInfo(Destino()).size(), 0);
+    }
+
+    // A destination that was there before, a file or a link to another
+    // file: a failure (status, cut, more than the HEAD announced, cancel)
+    // leaves it exactly as it was; a success replaces the name itself (a
+    // link goes, its target stays) with a file of the mode the umask gives.
+    // No partial file is left beside it.
+    void destinoPreservado_data()
+    {
+        QTest::addColumn<bool>("link");
+        QTest::addColumn<QString>("caminho");
+        QTest::addColumn<int>("codigo");  // 0: the download succeeds
+        QTest::newRow("arquivo, 404") << false << QStringLiteral("/sumiu") << 99;
+        QTest::newRow("arquivo, conexao cortada") << false << QStringLiteral("/cortado") << 99;
+        QTest::newRow("arquivo, mais que o anunciado") << false << QStringLiteral("/excesso") << 99;
+        QTest::newRow("arquivo, cancelado") << false << QStringLiteral("/lento") << -1;
+        QTest::newRow("arquivo, sucesso") << false << QStringLiteral("/arquivo") << 0;
+        QTest::newRow("link, 404") << true << QStringLiteral("/sumiu") << 99;
+        QTest::newRow("link, conexao cortada") << true << QStringLiteral("/cortado") << 99;
+        QTest::newRow("link, sucesso") << true << QStringLiteral("/arquivo") << 0;
+    }
+
+    void destinoPreservado()
+    {
+        QFETCH(bool, link);
+        QFETCH(QString, caminho);
+        QFETCH(int, codigo);
+        const QByteArray baixado = QByteArray("instalador novo\n").repeated(100);
+        servidor_->Definir(QStringLiteral("/arquivo"), Corpo(baixado));
+        RespostaHttpTeste cortado = Corpo(QByteArray(500, 'c'));
+        cortado.tamanhoAnunciado = 1000;
+        cortado.fecharDepois = true;
+        servidor_->Definir(QStringLiteral("/cortado"), cortado);
+        RespostaHttpTeste anuncio;
+        anuncio.tamanhoAnunciado = 100;
+        RespostaHttpTeste semTamanho = Corpo(QByteArray(150, 'e'));
+        semTamanho.tamanhoAnunciado = -2;
+        servidor_->Definir(QStringLiteral("/excesso"), PorMetodo(anuncio, semTamanho));
+        RespostaHttpTeste lento;
+        lento.tamanhoAnunciado = 1000000;
+        lento.bloco = 1000;
+        lento.intervaloMs = 20;
+        lento.repetirBlocos = 1000;
+        servidor_->Definir(QStringLiteral("/lento"), lento);
+        if (caminho == QLatin1String("/lento"))
+            host_->aoReceber = [this](const Evento& e) {
+                if (e.tipo == Evento::Progresso && e.mensagem.startsWith(QLatin1String("Baixando")))
+                    Componentes::ChamarMetodo(controle_, QStringLiteral("Cancelar"));
+            };
+
+        const QString pasta = ambiente_->Caminho(QStringLiteral("destino"));
+        QVERIFY(QDir().mkpath(pasta));
+        const QString destino = pasta + QStringLiteral("/baixado.bin");
+        const QString alvo = pasta + QStringLiteral("/alvo.txt");
+        const QByteArray anterior = link ? QByteArray("o alvo do link") : QByteArray("a versão anterior");
+        const Umask mascara(027);
+        {
+            QFile arquivo(link ? alvo : destino);
+            QVERIFY(arquivo.open(QIODevice::WriteOnly));
+            QCOMPARE(arquivo.write(anterior), qint64(anterior.size()));
+        }
+        if (link)
+            QVERIFY(QFile::link(QStringLiteral("alvo.txt"), destino));
+
+        QCOMPARE(Baixar(servidor_->Endereco(caminho), destino), codigo == 0);
+
+        if (link) {
+            QCOMPARE(Conteudo(alvo), anterior);
+            QCOMPARE(Entradas(pasta), QStringList({QStringLiteral("alvo.txt"), QStringLiteral("baixado.bin")}));
+        } else {
+            QCOMPARE(Entradas(pasta), QStringList({QStringLiteral("baixado.bin")}));
+        }
+        if (codigo == 0) {
+            QVERIFY(host_->Do(Evento::Erros).isEmpty());
+            QVERIFY(!QFileInfo(destino).isSymLink());
+            QCOMPARE(Conteudo(destino), baixado);
+            struct stat dados {};
+            QCOMPARE(::lstat(QFile::encodeName(destino).constData(), &dados), 0);
+            QCOMPARE(dados.st_mode & 07777, mode_t(0640));
+            return;
+        }
+        QCOMPARE(host_->Do(Evento::Erros).last().numero, codigo);
+        QVERIFY(host_->Do(Evento::Concluido).isEmpty());
+        if (link)
+            QCOMPARE(QFileInfo(destino).symLinkTarget(), QFileInfo(alvo).absoluteFilePath());
+        else
+            QCOMPARE(Conteudo(destino), anterior);
+    }
+
+    // The HEAD announced 1000 bytes and the GET streams without end (64 MB
+    // here): the download stops as soon as it passes the size, long before
+    // the server is done, and what was at the destination stays.
+    void alemDoTamanhoAnunciado()
+    {
+        RespostaHttpTeste anuncio;
+        anuncio.tamanhoAnunciado = 1000;
+        RespostaHttpTeste semFim;
+        semFim.tamanhoAnunciado = -2;
+        semFim.bloco = 256 * 1024;
+        semFim.intervaloMs = 0;
+        semFim.repetirBlocos = 256;
+        servidor_->Definir(QStringLiteral("/sem-fim"), PorMetodo(anuncio, semFim));
+        const QString pasta = ambiente_->Caminho(QStringLiteral("destino"));
+        QVERIFY(QDir().mkpath(pasta));
+        const QString destino = pasta + QStringLiteral("/instalador.exe");
+        {
+            QFile arquivo(destino);
+            QVERIFY(arquivo.open(QIODevice::WriteOnly));
+            QCOMPARE(arquivo.write("anterior"), qint64(8));
+        }
+
+        QVERIFY(!Baixar(servidor_->Endereco(QStringLiteral("/sem-fim")), destino));
+        QTest::qWait(200);
+        const qint64 enviados = servidor_->BytesEnviados();
+        QVERIFY2(enviados < 32LL * 1024 * 1024, qPrintable(QString::number(enviados)));
+        QCOMPARE(Ler("Tamanho").toLongLong(), 1000LL);
+        const QList<Evento> erros = host_->Do(Evento::Erros);
+        QCOMPARE(erros.size(), 1);
+        QCOMPARE(erros[0].numero, 99);
+        QCOMPARE(erros[0].mensagem,
+                 kNaoConcluido + QStringLiteral("O servidor enviou mais que os 1000 bytes anunciados."));
+        QCOMPARE(Conteudo(destino), QByteArray("anterior"));
+        QCOMPARE(Entradas(pasta), QStringList({QStringLiteral("instalador.exe")}));
+    }
+
+    // The server's reason phrase reaches the report as text: its tags show
+    // as they are, nothing of it turns bold or coloured.
+    void razaoComMarcacao()
+    {
+        const QByteArray razao = "<b>x</b><c=&H0000FF&>";
+        servidor_->Definir(QStringLiteral("/pago"), Status(402, razao));
+        QVERIFY(!Baixar(servidor_->Endereco(QStringLiteral("/pago")), Destino()));
+        const QList<Evento> erros = host_->Do(Evento::Erros);
+        QCOMPARE(erros.size(), 1);
+        QCOMPARE(erros[0].numero, 99);
+
+        QTextDocument mostrado;
+        mostrado.setHtml(orvessa::TextoMarcadoParaHtml(erros[0].mensagem));
+        QCOMPARE(mostrado.toPlainText().replace(QChar::LineSeparator, u'\n'),
+                 QStringLiteral("Atenção: O download não foi concluído.\n\n"
+                                "O servidor respondeu com o status HTTP 402 (")
+                     + QString::fromLatin1(razao) + QStringLiteral(")."));
+        QStringList negrito;
+        for (QTextBlock bloco = mostrado.begin(); bloco.isValid(); bloco = bloco.next())
+            for (auto it = bloco.begin(); !it.atEnd(); ++it) {
+                const QTextCharFormat formato = it.fragment().charFormat();
+                QVERIFY2(!formato.hasProperty(QTextFormat::ForegroundBrush), qPrintable(it.fragment().text()));
+                if (formato.fontWeight() >= QFont::Bold)
+                    negrito << it.fragment().text();
+            }
+        QCOMPARE(negrito, QStringList({QStringLiteral("Atenção")}));
+    }
+
+    // The control follows a size query's redirect itself: from HTTPS it goes
+    // on only to HTTPS, and plain HTTP is for loopback chains that began on
+    // plain loopback. A refused hop is never asked.
+    void saltoDeRedirecionamento_data()
+    {
+        QTest::addColumn<QString>("inicio");
+        QTest::addColumn<QString>("salto");
+        QTest::addColumn<bool>("permitido");
+        QTest::newRow("https a https") << "https://a.example/x" << "https://b.example/y" << true;
+        QTest::newRow("https a http local") << "https://a.example/x" << "http://127.0.0.1:8080/y" << false;
+        QTest::newRow("https a localhost") << "https://a.example/x" << "http://localhost/y" << false;
+        QTest::newRow("http local a http local") << "http://127.0.0.1:1/x" << "http://127.0.0.1:2/y" << true;
+        QTest::newRow("http local a https") << "http://localhost/x" << "https://b.example/y" << true;
+        QTest::newRow("http local a http de fora") << "http://127.0.0.1/x" << "http://192.0.2.1/y" << false;
+        QTest::newRow("https a ftp") << "https://a.example/x" << "ftp://b.example/y" << false;
+    }
+
+    void saltoDeRedirecionamento()
+    {
+        QFETCH(QString, inicio);
+        QFETCH(QString, salto);
+        QFETCH(bool, permitido);
+        QCOMPARE(kestrane::ClienteHttp::SaltoPermitido(QUrl(inicio), QUrl(salto)), permitido);
+    }
+
+    void saltoRecusadoNaoPede()
+    {
+        servidor_->Definir(QStringLiteral("/local"), Corpo(QByteArray(10, 'l')));
+        const QString local = servidor_->Endereco(QStringLiteral("/local"));
+        kestrane::ClienteHttp cliente;
+        QVERIFY(!cliente.Head(local, QStringLiteral("https://a.example/ultima")));
+        QCOMPARE(cliente.QuickGetStr(local, QStringLiteral("https://a.example/ultima")), QString());
+        QVERIFY2(cliente.LastErrorText().startsWith(QLatin1String("Redirecionamento recusado")),
+                 qPrintable(cliente.LastErrorText()));
+        QVERIFY(servidor_->Pedidos().isEmpty());
+        // The same hop from a loopback start is asked.
+        const auto resposta = cliente.Head(local, servidor_->Endereco(QStringLiteral("/ultima")));
+        QVERIFY(resposta);
+        QCOMPARE(resposta->Cabecalho("Content-Length"), QStringLiteral("10"));
     }
 
     // A 3 GB file dripping slowly: the size and the progress line hold 64-bit

@@ -104,6 +104,27 @@ private slots:
         QCOMPARE(TextoMarcadoParaSimples(marcado), simples);
     }
 
+    // Plain text escaped into marked-up text shows as it is, alone or
+    // inside tags of its own, and reads back unchanged without its tags.
+    void escapado_data()
+    {
+        QTest::addColumn<QString>("texto");
+        QTest::newRow("etiquetas e cor") << "<b>x</b><c=&H0000FF&>y</c>";
+        QTest::newRow("quebra") << "a<br>b<BR>";
+        QTest::newRow("menores seguidos") << "<<b>>";
+        QTest::newRow("menor no fim") << "a <";
+        QTest::newRow("sem etiquetas") << "a & b > c";
+    }
+    void escapado()
+    {
+        QFETCH(QString, texto);
+        const QString escapado = EscaparTextoMarcado(texto);
+        QCOMPARE(Trechos(TextoMarcadoParaHtml(escapado)), texto + QStringLiteral("[]"));
+        QCOMPARE(Trechos(TextoMarcadoParaHtml(QStringLiteral("<u>") + escapado + QStringLiteral("</u>fim"))),
+                 texto + QStringLiteral("[u]|fim[]"));
+        QCOMPARE(TextoMarcadoParaSimples(escapado), texto);
+    }
+
     void cores_data()
     {
         QTest::addColumn<qlonglong>("ole");
