@@ -62,8 +62,8 @@ orvessa::USLabel* Rotulo(const QString& nome, int indice, QWidget* pai)
     return rotulo;
 }
 
-// An installer the maker's updater fetched may lack the executable bit;
-// only a file of this user's own is given it.
+// Only the installer this window has just written is given the executable
+// bit: a file found on disk that lacks it was never meant to run.
 bool TornarExecutavel(const QString& arquivo)
 {
     const QFile::Permissions atuais = QFile::permissions(arquivo);
@@ -73,6 +73,18 @@ bool TornarExecutavel(const QString& arquivo)
     if (QFileInfo(arquivo).ownerId() != ::geteuid())
         return false;
     return QFile::setPermissions(arquivo, atuais | execucao);
+}
+
+// The trusted real path of the updater's installer, "" (with the reason)
+// when it may not run as it is.
+QString InstaladorLocalAceito(const QString& arquivo, QString& motivo)
+{
+    const QString local = plataforma::CaminhoConfiavel(arquivo, &motivo);
+    if (!local.isEmpty() && !QFileInfo(local).isExecutable()) {
+        motivo = QStringLiteral("\"%1\" não é executável.").arg(local);
+        return QString();
+    }
+    return local;
 }
 
 }  // namespace
@@ -292,13 +304,14 @@ void XTelaAssistenteAtualizacoes::USBtn_Click(int indice)
             USBtn_[1]->hide();
             // An offer from the maker's updater names an installer already
             // on disk and no address to download from. It runs only while
-            // no one else can have changed it; otherwise the download below
-            // fails for want of an address and says so.
+            // no one else can have changed it and as it is, executable;
+            // otherwise the download below fails for want of an address and
+            // says so.
             if (UrlAtualizacao.trimmed().isEmpty() && !ArquivoAtualizacaoLocal.trimmed().isEmpty()) {
                 QString motivo;
-                const QString local = plataforma::CaminhoConfiavel(ArquivoAtualizacaoLocal, &motivo);
+                const QString local = InstaladorLocalAceito(ArquivoAtualizacaoLocal, motivo);
                 if (!local.isEmpty()) {
-                    IniciarInstalador(local);
+                    IniciarInstalador(local, false);
                     return;
                 }
                 qWarning("O instalador deixado pelo updater não será executado: %s", qPrintable(motivo));
@@ -359,7 +372,7 @@ void XTelaAssistenteAtualizacoes::DownloadCls1_Concluido()
             Abandonar();
             return;
         }
-        IniciarInstalador(ArquivoInstalador_);
+        IniciarInstalador(ArquivoInstalador_, true);
     } catch (const plataforma::ErroExecucao& e) {
         TratarErro(Name(), QStringLiteral("DownloadCls1_Concluido"), e.Numero(), e.Descricao(), e.Linha());
     }
@@ -368,11 +381,13 @@ void XTelaAssistenteAtualizacoes::DownloadCls1_Concluido()
 // Starts the installer silently in the scratch folder; once it runs, every
 // copy of the program ends, this one included, so that nothing holds the
 // files it replaces. When it cannot start, the program goes on.
-void XTelaAssistenteAtualizacoes::IniciarInstalador(const QString& instalador)
+void XTelaAssistenteAtualizacoes::IniciarInstalador(const QString& instalador, bool baixado)
 {
     const QString pasta = orvessa::Utilitarios::Instancia().DiretorioTemporario();
     bool iniciado = false;
-    if (QFileInfo(instalador).isFile() && TornarExecutavel(instalador))
+    const bool executavel =
+        QFileInfo(instalador).isFile() && (baixado ? TornarExecutavel(instalador) : QFileInfo(instalador).isExecutable());
+    if (executavel)
         iniciado = QProcess::startDetached(instalador, {QStringLiteral("/SILENT")}, pasta);
     if (iniciado) {
         const QString imagem = ObterNomeExecutavel() + QStringLiteral(".exe");

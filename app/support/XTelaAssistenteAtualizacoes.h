@@ -61,7 +61,9 @@ private slots:
 
 private:
     void USBtn_Click(int indice);
-    void IniciarInstalador(const QString& instalador);
+    // `baixado`: the file this window downloaded, which may be made
+    // executable; any other runs only as it already is.
+    void IniciarInstalador(const QString& instalador, bool baixado);
     void Abandonar();
 
     orvessa::USForm* USForm1_ = nullptr;

@@ -18,15 +18,22 @@
 #include <QMimeDatabase>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QSet>
 #include <QUrl>
 #include <QtDebug>
 
 #include <curl/curl.h>
+#include <fcntl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -95,9 +102,75 @@ QByteArray PalavrasCodificadas(const QString& texto)
     return palavras.join("\r\n ");
 }
 
+// A file that travels as a part of the message (the attachment, a picture
+// of the page): opened while the message is built, so that one that cannot
+// be read is left out before anything travels; read on the transfer thread.
+struct ArquivoParte {
+    QString caminho;
+    QFile arquivo;
+    qint64 tamanho = 0;
+    QString falha;  // a read that failed during the transfer
+};
+
+// Only a regular file is taken: a pipe or a device would block the send or
+// never end. Opened without waiting (a pipe with no writer would hold the
+// open itself) and judged by what was opened, not by its name.
+bool AbrirArquivoComum(ArquivoParte& parte, QString& motivo)
+{
+    const int fd = ::open(QFile::encodeName(parte.caminho).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        const int erro = errno;
+        motivo = erro == ENOENT ? QStringLiteral("o arquivo não existe") : QString::fromLocal8Bit(std::strerror(erro));
+        return false;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        motivo = QStringLiteral("não é um arquivo comum");
+        return false;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (!parte.arquivo.open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+        motivo = parte.arquivo.errorString();
+        ::close(fd);
+        return false;
+    }
+    parte.tamanho = info.st_size;
+    return true;
+}
+
+size_t LerParte(char* destino, size_t tamanho, size_t itens, void* contexto)
+{
+    auto* parte = static_cast<ArquivoParte*>(contexto);
+    const qint64 posicao = parte->arquivo.pos();
+    const qint64 resta = parte->tamanho - posicao;
+    if (resta <= 0)
+        return 0;
+    const qint64 lido = parte->arquivo.read(destino, std::min<qint64>(resta, qint64(tamanho * itens)));
+    if (lido < 0) {
+        parte->falha = parte->arquivo.errorString();
+        return CURL_READFUNC_ABORT;
+    }
+    // The file shrank while it was sent: ending the part here would send it
+    // cut short as if it were whole.
+    if (lido == 0) {
+        parte->falha = QStringLiteral("o arquivo terminou em %1 de %2 bytes").arg(posicao).arg(parte->tamanho);
+        return CURL_READFUNC_ABORT;
+    }
+    return size_t(lido);
+}
+
+int PosicionarParte(void* contexto, curl_off_t posicao, int origem)
+{
+    auto* parte = static_cast<ArquivoParte*>(contexto);
+    return origem == SEEK_SET && parte->arquivo.seek(posicao) ? CURL_SEEKFUNC_OK : CURL_SEEKFUNC_FAIL;
+}
+
+using PartesArquivo = std::vector<std::unique_ptr<ArquivoParte>>;
+
 // Local pictures of an HTML page: every src/background that names a file.
 struct Imagem {
-    QByteArray dados;
+    ArquivoParte* arquivo = nullptr;  // owned by the message's parts
     QString tipo;
     QString cid;
 };
@@ -117,7 +190,8 @@ QString CaminhoLocal(const QString& referencia, const QDir& pasta)
 
 // The page with its local pictures pointed at "cid:" parts. Bytes are kept
 // as they are (the page declares its own charset).
-QByteArray EmbutirImagens(const QByteArray& html, const QDir& pasta, std::vector<Imagem>& imagens)
+QByteArray EmbutirImagens(const QByteArray& html, const QDir& pasta, std::vector<Imagem>& imagens,
+                          PartesArquivo& partes)
 {
     static const QRegularExpression atributo(
         QStringLiteral("(\\b(?:src|background)\\s*=\\s*)(\"([^\"]*)\"|'([^']*)'|([^\\s>\"']+))"),
@@ -126,6 +200,7 @@ QByteArray EmbutirImagens(const QByteArray& html, const QDir& pasta, std::vector
     QString saida;
     qsizetype ultimo = 0;
     QHash<QString, QString> vistos;
+    QSet<QString> recusados;
     QMimeDatabase tipos;
     auto it = atributo.globalMatch(texto);
     while (it.hasNext()) {
@@ -138,14 +213,25 @@ QByteArray EmbutirImagens(const QByteArray& html, const QDir& pasta, std::vector
         const QString caminho = CaminhoLocal(QString::fromUtf8(valor.toLatin1()), pasta);
         if (caminho.isEmpty())
             continue;
+        if (recusados.contains(caminho))
+            continue;
         QString cid = vistos.value(caminho);
         if (cid.isEmpty()) {
-            QFile arquivo(caminho);
-            if (!arquivo.open(QIODevice::ReadOnly))
+            // Pictures follow the attachment's rule: a regular file, streamed;
+            // one refused is left out and the mail goes.
+            auto arquivo = std::make_unique<ArquivoParte>();
+            arquivo->caminho = caminho;
+            QString motivo;
+            if (!AbrirArquivoComum(*arquivo, motivo)) {
+                qWarning("clsSendMail: imagem %s deixada de fora (%s); a mensagem segue sem ela", qPrintable(caminho),
+                         qPrintable(motivo));
+                recusados.insert(caminho);
                 continue;
+            }
             Imagem imagem;
-            imagem.dados = arquivo.readAll();
-            imagem.tipo = tipos.mimeTypeForFileNameAndData(caminho, imagem.dados).name();
+            imagem.tipo = tipos.mimeTypeForFileNameAndData(caminho, &arquivo->arquivo).name();
+            imagem.arquivo = arquivo.get();
+            partes.push_back(std::move(arquivo));
             imagem.cid = QStringLiteral("parte%1.%2@qeltrano").arg(imagens.size() + 1).arg(
                 Util().GerarAleatorio(QString(), 1, 99999));
             cid = imagem.cid;
@@ -246,35 +332,6 @@ qint64 AgoraMs()
         .count();
 }
 
-// The attached file, opened while the message is built, so that one that
-// cannot be read is left out before anything travels; read on the
-// transfer thread.
-struct Anexo {
-    QFile arquivo;
-    qint64 tamanho = 0;
-    QString falha;  // a read that failed during the transfer
-};
-
-size_t LerAnexo(char* destino, size_t tamanho, size_t itens, void* contexto)
-{
-    auto* anexo = static_cast<Anexo*>(contexto);
-    const qint64 resta = anexo->tamanho - anexo->arquivo.pos();
-    if (resta <= 0)
-        return 0;
-    const qint64 lido = anexo->arquivo.read(destino, std::min<qint64>(resta, qint64(tamanho * itens)));
-    if (lido < 0) {
-        anexo->falha = anexo->arquivo.errorString();
-        return CURL_READFUNC_ABORT;
-    }
-    return size_t(lido);
-}
-
-int PosicionarAnexo(void* contexto, curl_off_t posicao, int origem)
-{
-    auto* anexo = static_cast<Anexo*>(contexto);
-    return origem == SEEK_SET && anexo->arquivo.seek(posicao) ? CURL_SEEKFUNC_OK : CURL_SEEKFUNC_FAIL;
-}
-
 // A name that is not plain ASCII goes as an RFC 2231 parameter: an encoded
 // word is not allowed inside a quoted string. Only one of the two is given,
 // as mail readers differ on which wins when both are.
@@ -294,7 +351,7 @@ struct Mensagem {
     std::unique_ptr<curl_mime, void (*)(curl_mime*)> mime{nullptr, curl_mime_free};
     Lista destinatarios;
     Lista cabecalhos;
-    Anexo anexo;
+    PartesArquivo arquivos;  // the attachment and the page's pictures
     char errbuf[CURL_ERROR_SIZE] = {};
     int limite = 20;  // seconds without a byte moving
 };
@@ -506,7 +563,7 @@ bool MontarMensagem(const Envio& envio, const QUrl& url, Mensagem& m, QString& e
         if (pagina.open(QIODevice::ReadOnly)) {
             std::vector<Imagem> imagens;
             const QByteArray html =
-                EmbutirImagens(pagina.readAll(), QFileInfo(envio.arquivoHtml).absoluteDir(), imagens);
+                EmbutirImagens(pagina.readAll(), QFileInfo(envio.arquivoHtml).absoluteDir(), imagens, m.arquivos);
             curl_mimepart* relacionado = curl_mime_addpart(mime);
             curl_mime* partes = curl_mime_init(easy);
             curl_mimepart* texto = curl_mime_addpart(partes);
@@ -518,7 +575,7 @@ bool MontarMensagem(const Envio& envio, const QUrl& url, Mensagem& m, QString& e
             curl_mime_encoder(texto, "base64");
             for (const Imagem& imagem : imagens) {
                 curl_mimepart* parte = curl_mime_addpart(partes);
-                curl_mime_data(parte, imagem.dados.constData(), size_t(imagem.dados.size()));
+                curl_mime_data_cb(parte, imagem.arquivo->tamanho, LerParte, PosicionarParte, nullptr, imagem.arquivo);
                 curl_mime_type(parte, imagem.tipo.toLatin1().constData());
                 curl_mime_encoder(parte, "base64");
                 curl_slist* extras = nullptr;
@@ -545,33 +602,39 @@ bool MontarMensagem(const Envio& envio, const QUrl& url, Mensagem& m, QString& e
         curl_mime_encoder(parte, "base64");
     }
 
-    // An attachment that cannot be read is left out and the mail goes; a
-    // path that is not a plain file is never opened (a pipe would block).
+    // An attachment that cannot be read, or is not a regular file, is left
+    // out and the mail goes.
     const QString caminho = envio.anexo.trimmed();
     if (!caminho.isEmpty()) {
         const QFileInfo info(caminho);
         QString motivo;
-        m.anexo.arquivo.setFileName(caminho);
-        if (!info.exists())
-            motivo = QStringLiteral("o arquivo não existe");
-        else if (!info.isFile())
-            motivo = QStringLiteral("não é um arquivo comum");
-        else if (!m.anexo.arquivo.open(QIODevice::ReadOnly))
-            motivo = m.anexo.arquivo.errorString();
-        if (!motivo.isEmpty()) {
+        auto anexo = std::make_unique<ArquivoParte>();
+        anexo->caminho = caminho;
+        if (!AbrirArquivoComum(*anexo, motivo)) {
             qWarning("clsSendMail: anexo %s deixado de fora (%s); a mensagem segue sem ele", qPrintable(caminho),
                      qPrintable(motivo));
         } else {
-            m.anexo.tamanho = m.anexo.arquivo.size();
+            // The type from the name and the bytes opened, never the path again.
+            const QByteArray tipo = QMimeDatabase().mimeTypeForFileNameAndData(caminho, &anexo->arquivo).name().toLatin1();
             curl_mimepart* parte = curl_mime_addpart(mime);
-            curl_mime_data_cb(parte, m.anexo.tamanho, LerAnexo, PosicionarAnexo, nullptr, &m.anexo);
-            curl_mime_type(parte, QMimeDatabase().mimeTypeForFile(info).name().toLatin1().constData());
+            curl_mime_data_cb(parte, anexo->tamanho, LerParte, PosicionarParte, nullptr, anexo.get());
+            curl_mime_type(parte, tipo.constData());
             curl_mime_encoder(parte, "base64");
             curl_mime_headers(parte, curl_slist_append(nullptr, DisposicaoAnexo(info.fileName()).constData()), 1);
+            m.arquivos.push_back(std::move(anexo));
         }
     }
     curl_easy_setopt(easy, CURLOPT_MIMEPOST, mime);
     return true;
+}
+
+// The part whose read stopped the transfer, if one did.
+const ArquivoParte* PrimeiraFalha(const PartesArquivo& partes)
+{
+    for (const auto& parte : partes)
+        if (!parte->falha.isEmpty())
+            return parte.get();
+    return nullptr;
 }
 
 // Whatever ends a send, exception included, the object takes sends again
@@ -696,9 +759,8 @@ bool ExecutarTransferencia(Mensagem& mensagem, ControleEnvio& controle, const st
     if (transferencia.tempoEsgotado) {
         erro = QString::fromUtf8(curl_easy_strerror(CURLE_OPERATION_TIMEDOUT)) +
                QStringLiteral(": nenhum byte trocado com o servidor em %1 s").arg(mensagem.limite);
-    } else if (!mensagem.anexo.falha.isEmpty()) {
-        erro = QStringLiteral("O anexo %1 não pôde ser lido durante o envio: %2")
-                   .arg(mensagem.anexo.arquivo.fileName(), mensagem.anexo.falha);
+    } else if (const ArquivoParte* falhou = PrimeiraFalha(mensagem.arquivos)) {
+        erro = QStringLiteral("O arquivo %1 não pôde ser lido durante o envio: %2").arg(falhou->caminho, falhou->falha);
     } else if (!concluido) {
         erro = QStringLiteral("O envio parou antes de terminar.");
     } else {

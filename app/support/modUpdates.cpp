@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>
+#include <QFileInfo>
 #include <QList>
 #include <QPair>
 #include <QStringList>
@@ -178,9 +179,18 @@ bool ConsultarArquivoUpdater(const QString& idAplicativo, bool& oferta)
     // No folder named: there is no updater file to share.
     if (pasta.trimmed().isEmpty())
         return false;
-    const QString arquivo = QDir::cleanPath(pasta + QStringLiteral("/Config.ini"));
-    if (!Util().ArquivoExiste(arquivo, 0))
+    const QString indicado = QDir::cleanPath(pasta + QStringLiteral("/Config.ini"));
+    if (!Util().ArquivoExiste(indicado, 0))
         return false;
+    // The file names the installer that is then run: one that someone else
+    // could have written is neither believed nor written to (a link planted
+    // there would carry our keys into another of the user's files).
+    QString motivo;
+    const QString arquivo = plataforma::CaminhoConfiavel(indicado, &motivo);
+    if (arquivo.isEmpty()) {
+        qWarning("O arquivo do updater foi ignorado, o site será consultado: %s", qPrintable(motivo));
+        return false;
+    }
 
     Util().GravarINI(arquivo, kSecaoApp, QStringLiteral("AppId"), idAplicativo);
     Util().GravarINI(arquivo, kSecaoApp, QStringLiteral("AppVersion"), TextoVersaoPrograma());
@@ -206,9 +216,12 @@ bool ConsultarArquivoUpdater(const QString& idAplicativo, bool& oferta)
     if (!oferta)
         return true;
     // The folder comes from a machine-wide key: an installer there that
-    // someone else could have written is passed over for the site's offer.
-    QString motivo;
-    if (plataforma::CaminhoConfiavel(instalador, &motivo).isEmpty()) {
+    // someone else could have written is passed over for the site's offer,
+    // and so is one not already executable (it is never made so).
+    const QString confiavel = plataforma::CaminhoConfiavel(instalador, &motivo);
+    if (confiavel.isEmpty() || !QFileInfo(confiavel).isExecutable()) {
+        if (!confiavel.isEmpty())
+            motivo = QStringLiteral("\"%1\" não é executável.").arg(confiavel);
         qWarning("O instalador deixado pelo updater foi ignorado, o site será consultado: %s", qPrintable(motivo));
         oferta = false;
         return false;

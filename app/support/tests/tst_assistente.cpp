@@ -323,6 +323,7 @@ private slots:
         if (local) {
             qeltrano::ArquivoAtualizacaoLocal =
                 ambiente_->EscreverArquivo(QStringLiteral("Qeltrano_setup"), Instalador(marcador));
+            QVERIFY(::chmod(QFile::encodeName(qeltrano::ArquivoAtualizacaoLocal).constData(), 0755) == 0);
         } else {
             RespostaHttpTeste instalador;
             instalador.corpo = Instalador(marcador);
@@ -356,26 +357,34 @@ private slots:
         }
     }
 
-    // An installer on disk that cannot start, or that is gone (or changed
-    // hands) by the time the button is pressed, leaves the program running;
-    // with no address to download from, that failure is the box.
+    // An installer on disk that cannot start, that is gone (or changed
+    // hands) by the time the button is pressed, or that is not executable
+    // leaves the program running; it is not made executable. With no
+    // address to download from, a refusal shows as that failure's box.
     void instaladorLocalFalha_data()
     {
-        QTest::addColumn<bool>("existe");
+        QTest::addColumn<bool>("programa");
+        QTest::addColumn<int>("modo");
         QTest::addColumn<QString>("aviso");
         QTest::addColumn<int>("caixas");
-        QTest::newRow("não é um programa") << true << QStringLiteral("não pôde ser iniciado") << 0;
-        QTest::newRow("ausente") << false << QStringLiteral("não será executado") << 1;
+        QTest::newRow("não é um programa") << false << 0755 << QStringLiteral("não pôde ser iniciado") << 0;
+        QTest::newRow("ausente") << false << 0 << QStringLiteral("não será executado") << 1;
+        QTest::newRow("não executável") << true << 0644 << QStringLiteral("não será executado.*não é executável") << 1;
     }
 
     void instaladorLocalFalha()
     {
-        QFETCH(bool, existe);
+        QFETCH(bool, programa);
+        QFETCH(int, modo);
         QFETCH(QString, aviso);
         QFETCH(int, caixas);
-        qeltrano::ArquivoAtualizacaoLocal =
-            existe ? ambiente_->EscreverArquivo(QStringLiteral("Qeltrano_setup"), "isto não é um programa\n")
-                   : ambiente_->Caminho(QStringLiteral("nao-existe"));
+        const QString marcador = ambiente_->Caminho(QStringLiteral("instalou.txt"));
+        qeltrano::ArquivoAtualizacaoLocal = ambiente_->Caminho(QStringLiteral("nao-existe"));
+        if (modo != 0) {
+            qeltrano::ArquivoAtualizacaoLocal = ambiente_->EscreverArquivo(
+                QStringLiteral("Qeltrano_setup"), programa ? Instalador(marcador) : QByteArray("isto não é um programa\n"));
+            QVERIFY(::chmod(QFile::encodeName(qeltrano::ArquivoAtualizacaoLocal).constData(), mode_t(modo)) == 0);
+        }
         QPointer<XTelaAssistenteAtualizacoes> tela = qeltrano::FormAssistenteAtualizacoes();
         Depois([tela] { tela->USBtn(0)->click(); });
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(aviso));
@@ -385,28 +394,39 @@ private slots:
         QCOMPARE(respostas_->Caixas().size(), caixas);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!tela);
+        QVERIFY(!QFileInfo::exists(marcador));
+        if (modo != 0) {
+            struct stat info {};
+            QVERIFY(::stat(QFile::encodeName(qeltrano::ArquivoAtualizacaoLocal).constData(), &info) == 0);
+            QCOMPARE(int(info.st_mode & 07777), modo);
+        }
     }
 
     // From the check to the installer: the one the maker's updater left runs
-    // only when no one but this user or root could have written it or its
-    // folder; otherwise the site is asked and its installer is downloaded
-    // and run. A file passed over keeps its mode.
+    // only when no one but this user or root could have written it, its
+    // folder or the updater's file that names it; otherwise the site is
+    // asked and its installer is downloaded and run. A file passed over
+    // keeps its mode: an updater's file others may write named one of the
+    // user's own files, which must not be made executable and run.
     void instaladorDoUpdater_data()
     {
         QTest::addColumn<int>("modoPasta");
         QTest::addColumn<int>("modoArquivo");
+        QTest::addColumn<int>("modoConfig");
         QTest::addColumn<bool>("deOutro");
         QTest::addColumn<bool>("local");
-        QTest::newRow("sólido") << 0755 << 0755 << false << true;
-        QTest::newRow("arquivo do grupo") << 0755 << 0775 << false << false;
-        QTest::newRow("pasta do grupo") << 0775 << 0755 << false << false;
-        QTest::newRow("de outro usuário") << 0755 << 0644 << true << false;
+        QTest::newRow("sólido") << 0755 << 0755 << 0644 << false << true;
+        QTest::newRow("arquivo do grupo") << 0755 << 0775 << 0644 << false << false;
+        QTest::newRow("pasta do grupo") << 0775 << 0755 << 0644 << false << false;
+        QTest::newRow("de outro usuário") << 0755 << 0644 << 0644 << true << false;
+        QTest::newRow("Config.ini de outros") << 0755 << 0644 << 0666 << false << false;
     }
 
     void instaladorDoUpdater()
     {
         QFETCH(int, modoPasta);
         QFETCH(int, modoArquivo);
+        QFETCH(int, modoConfig);
         QFETCH(bool, deOutro);
         QFETCH(bool, local);
         if (deOutro && ::geteuid() != 0)
@@ -425,12 +445,13 @@ private slots:
         QVERIFY(::chmod(nativo.constData(), mode_t(modoArquivo)) == 0);
         if (deOutro)
             QVERIFY(::chown(nativo.constData(), 65534, gid_t(-1)) == 0);
-        ambiente_->EscreverArquivo(
+        const QString config = ambiente_->EscreverArquivo(
             QStringLiteral("updater/Config.ini"),
             QStringLiteral("[Main]\r\nSuccessfullyChecked=%1\r\n\r\n[002]\r\nFileToUpdate=%2\r\nVersionInfo=1306\r\n"
                            "VersionDate=10/12/2026\r\n")
                 .arg(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")), instalador)
                 .toUtf8());
+        QVERIFY(::chmod(QFile::encodeName(config).constData(), mode_t(modoConfig)) == 0);
         RespostaHttpTeste oferta;
         oferta.corpo = (QStringLiteral("1306|10/12/2026|") + servidor_->Endereco(QStringLiteral("/Qeltrano_setup"))).toUtf8();
         servidor_->Definir(QStringLiteral("/checkversion.asp"), oferta);

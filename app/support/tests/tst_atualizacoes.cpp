@@ -20,6 +20,8 @@
 
 #include <memory>
 
+#include <sys/stat.h>
+
 using apoio::RespostaHttpTeste;
 using plataforma::Hive;
 using plataforma::Registro;
@@ -83,6 +85,7 @@ private:
         const QString pasta = ambiente_->Caminho(QStringLiteral("updater"));
         QVERIFY(Registro::GravarTexto(Hive::LocalMachine, kChaveUpdater, QStringLiteral("DocumentsFolder"), pasta));
         instalador_ = ambiente_->EscreverArquivo(QStringLiteral("updater/Qeltrano_setup"), "#!/bin/sh\n");
+        QVERIFY(QFile::setPermissions(instalador_, QFile::permissions(instalador_) | QFile::ExeOwner | QFile::ExeUser));
         const QString arquivoInstalador = comInstalador ? instalador_ : pasta + QStringLiteral("/nao-existe");
         arquivoUpdater_ = ambiente_->EscreverArquivo(
             QStringLiteral("updater/Config.ini"),
@@ -212,21 +215,46 @@ private slots:
         }
     }
 
-    // An installer the group may change (the updater's folder comes from a
-    // machine-wide key) is passed over with a warning, and the site's offer
-    // names the installer to download.
-    void instaladorDoUpdaterInseguro()
+    // A fresh offer of the updater's file is passed over with a warning, and
+    // the site's offer names the installer to download, when the installer
+    // is one the group may change or is not executable, or when the file
+    // itself may be changed by others: then it named one of the user's own
+    // programs, and it is not written to either.
+    void updaterRecusado_data()
     {
+        QTest::addColumn<int>("modoConfig");
+        QTest::addColumn<int>("modoInstalador");
+        QTest::addColumn<QString>("aviso");
+        QTest::newRow("instalador do grupo") << 0644 << 0775 << "instalador .*ignorado.*grupo";
+        QTest::newRow("instalador não executável") << 0644 << 0644 << "instalador .*ignorado.*não é executável";
+        QTest::newRow("Config.ini de outros") << 0666 << 0755 << "arquivo do updater foi ignorado.*outros";
+    }
+
+    void updaterRecusado()
+    {
+        QFETCH(int, modoConfig);
+        QFETCH(int, modoInstalador);
+        QFETCH(QString, aviso);
         CriarUpdater(Data(0), true, QStringLiteral("1006"));
-        QVERIFY(QFile::setPermissions(instalador_, QFile::permissions(instalador_) | QFile::WriteGroup));
+        QVERIFY(::chmod(QFile::encodeName(instalador_).constData(), mode_t(modoInstalador)) == 0);
+        QVERIFY(::chmod(QFile::encodeName(arquivoUpdater_).constData(), mode_t(modoConfig)) == 0);
+        QFile antes(arquivoUpdater_);
+        QVERIFY(antes.open(QIODevice::ReadOnly));
+        const QByteArray conteudo = antes.readAll();
         resposta_ = QStringLiteral("1007|05/01/2027|https://www.tellumar.example/Qeltrano_setup");
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("ignorado.*grupo")));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(aviso));
 
         QVERIFY(qeltrano::VerificarAtualizacoes(QStringLiteral("002"), true));
         QCOMPARE(Pedidos(), 1);
         QCOMPARE(qeltrano::VersaoDisponivel, QStringLiteral("1007"));
         QCOMPARE(qeltrano::UrlAtualizacao, QStringLiteral("https://www.tellumar.example/Qeltrano_setup"));
         QCOMPARE(qeltrano::ArquivoAtualizacaoLocal, QStringLiteral("anterior"));
+        struct stat info {};
+        QVERIFY(::stat(QFile::encodeName(instalador_).constData(), &info) == 0);
+        QCOMPARE(int(info.st_mode & 07777), modoInstalador);
+        QFile depois(arquivoUpdater_);
+        QVERIFY(depois.open(QIODevice::ReadOnly));
+        QCOMPARE(depois.readAll() == conteudo, modoConfig == 0666);
     }
 
     // The identification keys go into the updater's file in their order,

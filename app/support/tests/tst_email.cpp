@@ -24,6 +24,7 @@
 #include <memory>
 
 #include <linux/capability.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -409,6 +410,69 @@ private slots:
         QCOMPARE(servidor_->Mensagens().size(), antes + 1);
         QCOMPARE(Ultima().value(QStringLiteral("anexos")).toArray().size(), 0);
         QVERIFY(mail.ArquivoLogErro().isEmpty());
+    }
+
+    // An attachment that shrinks while it is sent fails the send: a part
+    // cut short must not reach the server as if whole. The file is cut as
+    // soon as the first bytes went; far more is still to be read then than
+    // the connection can hold.
+    void anexoEncolhido()
+    {
+        const QString caminho = ambiente_->Caminho(QStringLiteral("encolhe.bin"));
+        QFile arquivo(caminho);
+        QVERIFY(arquivo.open(QIODevice::WriteOnly));
+        QVERIFY(arquivo.resize(64LL * 1024 * 1024));
+        arquivo.close();
+        Pedido p;
+        p.anexo = caminho;
+        qeltrano::clsSendMail mail;
+        bool cortado = false;
+        connect(&mail, &qeltrano::clsSendMail::Progresso, this, [&](long v) {
+            if (v > 0 && !cortado)
+                cortado = QFile::resize(caminho, 1000);
+        });
+        const int antes = servidor_->Mensagens().size();
+        QVERIFY(!Enviar(mail, p));
+        QVERIFY(cortado);
+        QCOMPARE(servidor_->Mensagens().size(), antes);
+        QVERIFY(!mail.EnvioCancelado());
+        const QString log = QString::fromUtf8(LerArquivo(mail.ArquivoLogErro()));
+        QVERIFY2(log.contains(caminho), qPrintable(log));
+    }
+
+    // A picture of the page that is no regular file (a pipe nobody writes,
+    // an endless device) is left out with a warning naming it; the mail goes
+    // at once with the rest of the page.
+    void imagemQueNaoEArquivo_data()
+    {
+        QTest::addColumn<bool>("fifo");
+        QTest::newRow("fifo") << true;
+        QTest::newRow("/dev/zero") << false;
+    }
+    void imagemQueNaoEArquivo()
+    {
+        QFETCH(bool, fifo);
+        QDir(ambiente_->Pasta()).mkpath(QStringLiteral("especial"));
+        QString imagem = QStringLiteral("/dev/zero");
+        if (fifo) {
+            imagem = ambiente_->Caminho(QStringLiteral("especial/tubo.png"));
+            if (!QFileInfo::exists(imagem))
+                QVERIFY(::mkfifo(QFile::encodeName(imagem).constData(), 0600) == 0);
+        }
+        const QString pagina = ambiente_->EscreverArquivo(
+            QStringLiteral("especial/mensagem.html"),
+            ("<html><body><p>texto</p><img src=\"" + QUrl::fromLocalFile(imagem).toEncoded() + "\"></body></html>"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QRegularExpression::escape(imagem)));
+        Pedido p;
+        p.mensagem = pagina;
+        qeltrano::clsSendMail mail;
+        QElapsedTimer relogio;
+        relogio.start();
+        QVERIFY(Enviar(mail, p));
+        QVERIFY2(relogio.elapsed() < 10000, qPrintable(QString::number(relogio.elapsed())));
+        const QJsonObject m = Ultima();
+        QVERIFY(m.value(QStringLiteral("html")).toString().contains(QStringLiteral("<p>texto</p>")));
+        QCOMPARE(m.value(QStringLiteral("relacionadas")).toArray().size(), 0);
     }
 
     // The message's size goes with MAIL FROM, so a server that announces a
