@@ -9,6 +9,7 @@
 #include "platform/ErroExecucao.h"
 #include "suite/Dialogos.h"
 #include "suite/Controles.h"
+#include "suite/TextoMarcado.h"
 #include "suite/Utilitarios.h"
 
 #include <QEvent>
@@ -73,18 +74,6 @@ bool TornarExecutavel(const QString& arquivo)
     if (QFileInfo(arquivo).ownerId() != ::geteuid())
         return false;
     return QFile::setPermissions(arquivo, atuais | execucao);
-}
-
-// The trusted real path of the updater's installer, "" (with the reason)
-// when it may not run as it is.
-QString InstaladorLocalAceito(const QString& arquivo, QString& motivo)
-{
-    const QString local = plataforma::CaminhoConfiavel(arquivo, &motivo);
-    if (!local.isEmpty() && !QFileInfo(local).isExecutable()) {
-        motivo = QStringLiteral("\"%1\" não é executável.").arg(local);
-        return QString();
-    }
-    return local;
 }
 
 }  // namespace
@@ -245,9 +234,11 @@ void XTelaAssistenteAtualizacoes::Form_Load()
 {
     try {
         USForm1_->DefinirCaption(NomeProduto() + QStringLiteral(" - Assistente de atualizações"));
-        lbl_[0]->DefinirCaption(DataVersaoDisponivel);
+        // The offer's date and version are the server's words: shown as they
+        // are, never as markup.
+        lbl_[0]->DefinirCaption(orvessa::EscaparTextoMarcado(DataVersaoDisponivel));
         lbl_[1]->DefinirCaption(TextoVersao(versao::Major, versao::Minor, versao::Revision));
-        lbl_[2]->DefinirCaption(FormatarVersaoOferecida(VersaoDisponivel));
+        lbl_[2]->DefinirCaption(orvessa::EscaparTextoMarcado(FormatarVersaoOferecida(VersaoDisponivel)));
         const auto& util = orvessa::Utilitarios::Instancia();
         ArquivoInstalador_ = util.DiretorioTemporario() + QLatin1Char('/') + NomeProduto() + QLatin1Char('_') +
                              util.GerarAleatorio(QStringLiteral("."), 4, 99);

@@ -218,10 +218,7 @@ bool ConsultarArquivoUpdater(const QString& idAplicativo, bool& oferta)
     // The folder comes from a machine-wide key: an installer there that
     // someone else could have written is passed over for the site's offer,
     // and so is one not already executable (it is never made so).
-    const QString confiavel = plataforma::CaminhoConfiavel(instalador, &motivo);
-    if (confiavel.isEmpty() || !QFileInfo(confiavel).isExecutable()) {
-        if (!confiavel.isEmpty())
-            motivo = QStringLiteral("\"%1\" não é executável.").arg(confiavel);
+    if (InstaladorLocalAceito(instalador, motivo).isEmpty()) {
         qWarning("O instalador deixado pelo updater foi ignorado, o site será consultado: %s", qPrintable(motivo));
         oferta = false;
         return false;
@@ -337,6 +334,16 @@ QString ObterDataAtualizacao()
 long ObterAfiliado()
 {
     return ParaLong(ValorNumerico(LerChave(kChaveAfiliado, QString())));
+}
+
+QString InstaladorLocalAceito(const QString& arquivo, QString& motivo)
+{
+    const QString local = plataforma::CaminhoConfiavel(arquivo, &motivo);
+    if (!local.isEmpty() && !QFileInfo(local).isExecutable()) {
+        motivo = QStringLiteral("\"%1\" não é executável.").arg(local);
+        return QString();
+    }
+    return local;
 }
 
 bool VerificarAtualizacoes(const QString& IdAplicativo, bool bInicializacao)

@@ -36,6 +36,12 @@ QELTRANO_EXPORT long NumeroVersao(int major, int minor, int revision);
 // skipped, then sign, digits, decimals and exponent; 0 when none.
 QELTRANO_EXPORT double ValorNumerico(const QString& texto);
 
+// The real path of an installer the maker's updater left on disk, when it
+// may run as it is: trusted (no one else can have changed it or its
+// folders) and already executable, never made so. "" with the reason
+// otherwise.
+QELTRANO_EXPORT QString InstaladorLocalAceito(const QString& arquivo, QString& motivo);
+
 // The program's own Config.ini (start-up opt-out).
 QELTRANO_EXPORT QString ArquivoConfigPrograma();
 

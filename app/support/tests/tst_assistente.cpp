@@ -13,6 +13,7 @@
 #include "app/workbench/modErros.h"
 #include "platform/ErroExecucao.h"
 #include "platform/Registro.h"
+#include "suite/TextoMarcado.h"
 #include "suite/Controles.h"
 #include "suite/Utilitarios.h"
 
@@ -157,6 +158,19 @@ private slots:
         QVERIFY(tela->Descarregar());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!qeltrano::FormAssistenteAtualizacoes()->Carregado());
+    }
+
+    // The offer's date and version come from the server: markup in them is
+    // shown, not obeyed.
+    void ofertaComMarcacao()
+    {
+        qeltrano::DataVersaoDisponivel = QStringLiteral("<c=&H0000FF&>10/12/2026</c><br>");
+        qeltrano::VersaoDisponivel = QStringLiteral("<b>1306");
+        XTelaAssistenteAtualizacoes* tela = qeltrano::FormAssistenteAtualizacoes();
+        tela->Carregar();
+        QCOMPARE(orvessa::TextoMarcadoParaSimples(tela->lbl(0)->Caption()), qeltrano::DataVersaoDisponivel);
+        QCOMPARE(orvessa::TextoMarcadoParaSimples(tela->lbl(2)->Caption()), QStringLiteral("<b>1.3.06"));
+        QVERIFY(tela->Descarregar());
     }
 
     // While the assistant is loaded the central error handler does nothing.
