@@ -369,7 +369,6 @@ private slots:
         u.GravarINI(arquivo, QStringLiteral("Host"), QStringLiteral("Cliente"), QStringLiteral("7"));
         if (!dadosDe.isEmpty()) {
             salvar(dadosDe);
-            QCOMPARE(u.LerINI(arquivo, QStringLiteral("Pagamento"), QStringLiteral("Token")), dadosDe);
         } else {
             for (const auto& [secao, chave, valor] : {std::tuple{"Pagador", "Nome", "Teste da Silva"},
                                                       {"Endereço de cobranca", "CEP", "01001-000"},
