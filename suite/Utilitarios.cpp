@@ -359,9 +359,13 @@ bool AbrirTravado(const QString& arquivo, ArquivoTravado& t, QString& motivo)
             fd = ::open(nome.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
             erro = errno;
         } else if (fd < 0 && erro == ENOENT) {
-            fd = ::open(nome.constData(), O_RDWR | O_CREAT | O_EXCL | O_NONBLOCK | O_CLOEXEC, 0666);
+            // O_EXCL tells whether this writer made the file; a link to
+            // nowhere gets its target made, as a plain open would.
+            struct stat link {};
+            const bool ehLink = ::lstat(nome.constData(), &link) == 0 && S_ISLNK(link.st_mode);
+            fd = ::open(nome.constData(), O_RDWR | O_CREAT | (ehLink ? 0 : O_EXCL) | O_NONBLOCK | O_CLOEXEC, 0666);
             erro = errno;
-            if (fd < 0 && erro == EEXIST)
+            if (fd < 0 && erro == EEXIST && relogio.elapsed() < kEsperaTravaMs)
                 continue;  // made by another writer meanwhile
             t.criado = fd >= 0;
         }
@@ -380,7 +384,7 @@ bool AbrirTravado(const QString& arquivo, ArquivoTravado& t, QString& motivo)
         if (trava == Trava::Esgotada)
             return false;
         if (trava == Trava::SemSuporte)
-            qWarning("GravarINI: %s: %s; gravado sem trava", qPrintable(arquivo), qPrintable(motivo));
+            qWarning("Utilitarios: %s: %s; gravado sem trava", qPrintable(arquivo), qPrintable(motivo));
         // Replaced (or removed) while we waited: the lock is on a file no
         // longer under the name.
         struct stat atual {};

@@ -371,6 +371,21 @@ private slots:
         QCOMPARE(QDir(pasta).entryList(QDir::Files | QDir::Hidden).size(), 2);
     }
 
+    // Through a link the file it points at is written (made, when missing);
+    // the link stays a link.
+    void iniAtravesDeLink()
+    {
+        const QString alvo = Caminho(QStringLiteral("alvo.ini"));
+        const QString link = Caminho(QStringLiteral("link.ini"));
+        QFile::remove(alvo);
+        QFile::remove(link);
+        QVERIFY(QFile::link(alvo, link));
+        QVERIFY(U().GravarINI(link, QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("1")));
+        QVERIFY(U().GravarINI(link, QStringLiteral("S"), QStringLiteral("j"), QStringLiteral("2")));
+        QCOMPARE(Ler(alvo), QByteArray("[S]\r\nk=1\r\nj=2\r\n"));
+        QVERIFY(QFileInfo(link).isSymLink());
+    }
+
     // Read, change and replace are one step: threads counting in one file
     // lose no count.
     void iniAlteracoesNaoSeIntercalam()
