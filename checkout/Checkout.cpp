@@ -1,6 +1,7 @@
 #include "checkout/Checkout.h"
 
 #include "checkout/Configuracao.h"
+#include "checkout/ExportacaoTransacao.h"
 #include "checkout/Form1.h"
 #include "checkout/Form2.h"
 #include "checkout/SemErros.h"
@@ -90,13 +91,15 @@ bool Checkout::App_ProcessarPagamento()
 void Checkout::App_SalvarTransacao(const QString& Arquivo)
 {
     SemErros("App_SalvarTransacao", [&] {
-        const ParametrosCheckout& p = Parametros();
-        auto& u = orvessa::Utilitarios::Instancia();
-        if (!u.GravarINI(Arquivo, QStringLiteral("Checkout"), QStringLiteral("ID"), p.MOIP_IdRetorno)
-            || !u.GravarINI(Arquivo, QStringLiteral("Checkout"), QStringLiteral("Token"), p.TokenInstrucao))
+        // "Checkout" and the verified data go into the file in one replace;
+        // the query comes first, outside the file's lock, as it may take its
+        // whole time limit.
+        const QString id = Parametros().MOIP_IdRetorno;
+        const QString token = Parametros().TokenInstrucao;
+        const bool verificado = Pagamento_Verificar(token);
+        if (!ExportarTransacao(Arquivo, {id, token, verificado ? &Parametros().Consulta : nullptr}))
             qWarning("Vendalo: App_SalvarTransacao: a transação não foi gravada em %s", qPrintable(Arquivo));
     });
-    Pagamento_SalvarDados(Arquivo, Parametros().TokenInstrucao);
 }
 
 void Checkout::App_Finalizar()

@@ -56,12 +56,12 @@ bool Checkout::Pagamento_Verificar(const QString& TokenRetorno)
 void Checkout::Pagamento_SalvarDados(const QString& Arquivo, const QString& TokenRetorno)
 {
     SemErros("Pagamento_SalvarDados", [&] {
-        // Only verified data is written; without it the file keeps none, so
-        // its id and token never stand beside another transaction's data.
-        if (Pagamento_Verificar(TokenRetorno))
-            GravarDadosPagamento(Arquivo, Consulta());
-        else
-            RemoverDadosPagamento(Arquivo);
+        // Only verified data is written; without it the file keeps what it
+        // holds for this token and nothing of another transaction.
+        const bool verificado = Pagamento_Verificar(TokenRetorno);
+        if (!ExportarTransacao(Arquivo, {std::nullopt, TokenRetorno, verificado ? &Consulta() : nullptr}))
+            qWarning("Vendalo: Pagamento_SalvarDados: os dados do pagamento não foram gravados em %s",
+                     qPrintable(Arquivo));
     });
 }
 

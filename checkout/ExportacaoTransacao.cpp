@@ -2,23 +2,36 @@
 
 #include "suite/Utilitarios.h"
 
-namespace vendalo {
+#include <QRegularExpression>
 
-void RemoverDadosPagamento(const QString& arquivo)
+namespace vendalo {
+namespace {
+
+const QString kCheckout = QStringLiteral("Checkout");
+const QString kPagamento = QStringLiteral("Pagamento");
+const QString kToken = QStringLiteral("Token");
+
+// A token as the file gives it back: the writer puts a line break as a
+// blank and the reader drops the blanks around the value.
+QString TokenComoLido(QString token)
 {
-    const orvessa::Utilitarios& u = orvessa::Utilitarios::Instancia();
-    for (const QString& secao : {QStringLiteral("Pagador"), QStringLiteral("Endereço de cobranca"),
-                                 QStringLiteral("Recebedor"), QStringLiteral("Pagamento")})
-        u.RemoverSecaoINI(arquivo, secao);
+    static const QRegularExpression quebra(QStringLiteral("\\r\\n|[\\r\\n]"));
+    return token.replace(quebra, QStringLiteral(" ")).trimmed();
 }
 
-void GravarDadosPagamento(const QString& arquivo, const ConsultaLida& d)
+void RemoverDados(orvessa::ConteudoINI& ini)
 {
-    RemoverDadosPagamento(arquivo);
-    const orvessa::Utilitarios& u = orvessa::Utilitarios::Instancia();
+    for (const QString& secao : {QStringLiteral("Pagador"), QStringLiteral("Endereço de cobranca"),
+                                 QStringLiteral("Recebedor"), kPagamento})
+        ini.RemoverSecao(secao);
+}
+
+bool GravarDados(orvessa::ConteudoINI& ini, const QString& token, const ConsultaLida& d)
+{
+    RemoverDados(ini);
     bool gravou = true;
     auto gravar = [&](const QString& secao, const QString& chave, const QString& valor) {
-        gravou = u.GravarINI(arquivo, secao, chave, valor) && gravou;
+        gravou = ini.Gravar(secao, chave, valor) && gravou;
     };
 
     const QString pagador = QStringLiteral("Pagador");
@@ -40,28 +53,49 @@ void GravarDadosPagamento(const QString& arquivo, const ConsultaLida& d)
     gravar(recebedor, QStringLiteral("Nome"), d.Recebedor_Nome);
     gravar(recebedor, QStringLiteral("Email"), d.Recebedor_Email);
 
-    const QString pagamento = QStringLiteral("Pagamento");
-    gravar(pagamento, QStringLiteral("TotalItens"), QString::number(d.Pagamentos.size()));
+    gravar(kPagamento, kToken, token);
+    gravar(kPagamento, QStringLiteral("TotalItens"), QString::number(d.Pagamentos.size()));
     for (int i = 1; i <= d.Pagamentos.size(); ++i) {
         const PagamentoLido& p = d.Pagamentos[i - 1];
         const QString n = QString::number(i);
-        gravar(pagamento, QStringLiteral("Data") + n, p.Data);
-        gravar(pagamento, QStringLiteral("TotalPago") + n, p.TotalPago);
-        gravar(pagamento, QStringLiteral("TaxaParaPagador") + n, p.TaxaParaPagador);
-        gravar(pagamento, QStringLiteral("TaxaMoIP") + n, p.TaxaMoIP);
-        gravar(pagamento, QStringLiteral("ValorLiquido") + n, p.ValorLiquido);
-        gravar(pagamento, QStringLiteral("FormaPagamento") + n, p.FormaPagamento);
-        gravar(pagamento, QStringLiteral("InstituicaoPagamento") + n, p.InstituicaoPagamento);
-        gravar(pagamento, QStringLiteral("StatusID") + n, QString::number(p.StatusID));
-        gravar(pagamento, QStringLiteral("Status") + n, p.Status);
-        gravar(pagamento, QStringLiteral("TotalParcelas") + n, p.TotalParcelas);
-        gravar(pagamento, QStringLiteral("Cartao") + n, p.Cartao);
-        gravar(pagamento, QStringLiteral("Bandeira") + n, p.Bandeira);
-        gravar(pagamento, QStringLiteral("CodigoMoIP") + n, p.CodigoMoIP);
+        gravar(kPagamento, QStringLiteral("Data") + n, p.Data);
+        gravar(kPagamento, QStringLiteral("TotalPago") + n, p.TotalPago);
+        gravar(kPagamento, QStringLiteral("TaxaParaPagador") + n, p.TaxaParaPagador);
+        gravar(kPagamento, QStringLiteral("TaxaMoIP") + n, p.TaxaMoIP);
+        gravar(kPagamento, QStringLiteral("ValorLiquido") + n, p.ValorLiquido);
+        gravar(kPagamento, QStringLiteral("FormaPagamento") + n, p.FormaPagamento);
+        gravar(kPagamento, QStringLiteral("InstituicaoPagamento") + n, p.InstituicaoPagamento);
+        gravar(kPagamento, QStringLiteral("StatusID") + n, QString::number(p.StatusID));
+        gravar(kPagamento, QStringLiteral("Status") + n, p.Status);
+        gravar(kPagamento, QStringLiteral("TotalParcelas") + n, p.TotalParcelas);
+        gravar(kPagamento, QStringLiteral("Cartao") + n, p.Cartao);
+        gravar(kPagamento, QStringLiteral("Bandeira") + n, p.Bandeira);
+        gravar(kPagamento, QStringLiteral("CodigoMoIP") + n, p.CodigoMoIP);
     }
-    if (!gravou)
-        qWarning("Vendalo: Pagamento_SalvarDados: os dados do pagamento não foram gravados por inteiro em %s",
-                 qPrintable(arquivo));
+    return gravou;
+}
+
+}  // namespace
+
+bool ExportarTransacao(const QString& arquivo, const Exportacao& e)
+{
+    return orvessa::Utilitarios::Instancia().AlterarINI(arquivo, [&](orvessa::ConteudoINI& ini) {
+        // The transaction the file's data belong to, read before "Checkout"
+        // changes: a file written before the data carried their token has
+        // only the one of "Checkout".
+        QString dono = ini.Ler(kPagamento, kToken);
+        if (dono.isEmpty())
+            dono = ini.Ler(kCheckout, kToken);
+        if (e.idCheckout
+            && !(ini.Gravar(kCheckout, QStringLiteral("ID"), *e.idCheckout) && ini.Gravar(kCheckout, kToken, e.token)))
+            return false;
+        if (e.dados)
+            return GravarDados(ini, e.token, *e.dados);
+        const QString token = TokenComoLido(e.token);
+        if (token.isEmpty() || dono != token)
+            RemoverDados(ini);
+        return true;
+    });
 }
 
 }  // namespace vendalo

@@ -8,13 +8,13 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QNetworkInterface>
 #include <QRandomGenerator>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -24,11 +24,37 @@
 #include <openssl/rand.h>
 
 #include <atomic>
+#include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <optional>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace orvessa {
+
+// A profile file as lines (named, so ConteudoINI can hold one).
+namespace ini {
+
+enum class Codificacao { Utf8, Utf8Bom, Windows1252, Utf16Le };
+
+struct Linha {
+    QByteArray bruto;  // the line as stored, with its line end
+    QString texto;     // decoded, without the line end
+};
+
+struct Arquivo {
+    Codificacao codificacao = Codificacao::Utf8;
+    QByteArray fimLinha = "\r\n";
+    QList<Linha> linhas;
+};
+
+}  // namespace ini
 
 namespace {
 
@@ -45,18 +71,9 @@ bool Utf8Valido(const QByteArray& bytes)
 // files shared with other programs must keep every other byte and carry
 // their names literally.
 
-enum class Codificacao { Utf8, Utf8Bom, Windows1252, Utf16Le };
-
-struct Linha {
-    QByteArray bruto;  // the line as stored, with its line end
-    QString texto;     // decoded, without the line end
-};
-
-struct ArquivoIni {
-    Codificacao codificacao = Codificacao::Utf8;
-    QByteArray fimLinha = "\r\n";
-    QList<Linha> linhas;
-};
+using ini::Codificacao;
+using ini::Linha;
+using ArquivoIni = ini::Arquivo;
 
 QString Decodificar(const QByteArray& bytes, Codificacao c)
 {
@@ -165,18 +182,6 @@ QString ValorDaLinha(const QString& texto)
     return valor;
 }
 
-bool LerArquivo(const QString& caminho, QByteArray& conteudo, QString* erro = nullptr)
-{
-    QFile arquivo(caminho);
-    if (!arquivo.open(QIODevice::ReadOnly)) {
-        if (erro)
-            *erro = arquivo.errorString();
-        return false;
-    }
-    conteudo = arquivo.readAll();
-    return true;
-}
-
 // The file's bytes in its own encoding (and byte-order mark).
 QByteArray Serializar(const ArquivoIni& ini)
 {
@@ -193,25 +198,299 @@ QByteArray Serializar(const ArquivoIni& ini)
     return saida;
 }
 
-// Replaces the file atomically with the lines; false with the reason.
-bool Gravar(const QString& arquivo, const ArquivoIni& ini, QString& motivo)
+// ---------------------------------------------------------------------------
+// Locked reading and writing. A writer holds an exclusive flock on the file
+// itself from its reading to its replace; the replace puts a new file under
+// the name, so a writer that waited on the old one finds the name moved on
+// and locks again. Readers hold a shared lock, so a file rewritten in place
+// is never read half done.
+
+constexpr int kEsperaTravaMs = 10000;
+
+QString ErroSistema(int erro)
 {
-    const QByteArray saida = Serializar(ini);
-    QSaveFile destino(arquivo);
-    if (!destino.open(QIODevice::WriteOnly)) {
-        motivo = QStringLiteral("não foi possível criar o arquivo (%1)").arg(destino.errorString());
+    return qt_error_string(erro);
+}
+
+class Descritor {
+public:
+    Descritor() = default;
+    explicit Descritor(int fd) : fd_(fd) {}
+    ~Descritor() { Fechar(); }
+    Descritor(const Descritor&) = delete;
+    Descritor& operator=(const Descritor&) = delete;
+    int Valor() const { return fd_; }
+    void Trocar(int fd)
+    {
+        Fechar();
+        fd_ = fd;
+    }
+
+private:
+    void Fechar()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = -1;
+    }
+    int fd_ = -1;
+};
+
+// flock with a deadline: a program hung while holding the file holds us for
+// a while, not for ever. A file system without locks is used unlocked.
+enum class Trava { Obtida, SemSuporte, Esgotada };
+
+Trava Travar(int fd, int operacao, QString& motivo)
+{
+    QElapsedTimer relogio;
+    relogio.start();
+    for (;;) {
+        if (::flock(fd, operacao | LOCK_NB) == 0)
+            return Trava::Obtida;
+        const int erro = errno;
+        if (erro == EINTR)
+            continue;
+        if (erro != EWOULDBLOCK) {
+            motivo = QStringLiteral("o arquivo não aceita trava (%1)").arg(ErroSistema(erro));
+            return Trava::SemSuporte;
+        }
+        if (relogio.elapsed() >= kEsperaTravaMs) {
+            motivo = QStringLiteral("o arquivo continua em uso por outro programa");
+            return Trava::Esgotada;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
+bool LerDescritor(int fd, QByteArray& conteudo, QString& motivo)
+{
+    conteudo.clear();
+    QByteArray bloco(64 * 1024, Qt::Uninitialized);
+    for (;;) {
+        const ssize_t lidos = ::pread(fd, bloco.data(), size_t(bloco.size()), off_t(conteudo.size()));
+        if (lidos < 0 && errno == EINTR)
+            continue;
+        if (lidos < 0) {
+            motivo = ErroSistema(errno);
+            return false;
+        }
+        if (lidos == 0)
+            return true;
+        conteudo.append(bloco.constData(), lidos);
+    }
+}
+
+bool EscreverDescritor(int fd, const QByteArray& bytes, QString& motivo)
+{
+    qsizetype feito = 0;
+    while (feito < bytes.size()) {
+        const ssize_t escritos = ::pwrite(fd, bytes.constData() + feito, size_t(bytes.size() - feito), off_t(feito));
+        if (escritos < 0 && errno == EINTR)
+            continue;
+        if (escritos < 0) {
+            motivo = ErroSistema(errno);
+            return false;
+        }
+        feito += escritos;
+    }
+    return true;
+}
+
+bool ArquivoComum(int fd, struct stat& info, QString& motivo)
+{
+    if (::fstat(fd, &info) != 0) {
+        motivo = ErroSistema(errno);
         return false;
     }
-    if (destino.write(saida) != saida.size()) {
-        motivo = QStringLiteral("não foi possível escrever (%1)").arg(destino.errorString());
-        destino.cancelWriting();
-        return false;
-    }
-    if (!destino.commit()) {
-        motivo = QStringLiteral("não foi possível concluir a gravação (%1)").arg(destino.errorString());
+    if (!S_ISREG(info.st_mode)) {
+        motivo = ErroSistema(S_ISDIR(info.st_mode) ? EISDIR : EINVAL);
         return false;
     }
     return true;
+}
+
+// The bytes of a file, read under a shared lock.
+bool LerArquivo(const QString& caminho, QByteArray& conteudo, QString* erro = nullptr)
+{
+    QString motivo;
+    const Descritor fd(::open(QFile::encodeName(caminho).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    struct stat info {};
+    bool lido = false;
+    if (fd.Valor() < 0)
+        motivo = ErroSistema(errno);
+    else if (ArquivoComum(fd.Valor(), info, motivo)) {
+        if (Travar(fd.Valor(), LOCK_SH, motivo) == Trava::Esgotada)
+            qWarning("LerINI: %s: %s; lido assim mesmo", qPrintable(caminho), qPrintable(motivo));
+        lido = LerDescritor(fd.Valor(), conteudo, motivo);
+    }
+    if (!lido && erro)
+        *erro = motivo;
+    return lido;
+}
+
+bool Existe(const QByteArray& nome)
+{
+    struct stat info {};
+    return ::stat(nome.constData(), &info) == 0;
+}
+
+// A file a writer holds: open (for writing where it may be), locked, and
+// still the one under its name.
+struct ArquivoTravado {
+    Descritor fd;
+    struct stat info {};
+    QString semGravacao;  // why it could not be opened for writing; empty when it could
+    QByteArray caminho;   // the file itself, links followed
+    bool criado = false;  // made empty by this writer
+};
+
+bool AbrirTravado(const QString& arquivo, ArquivoTravado& t, QString& motivo)
+{
+    const QByteArray nome = QFile::encodeName(arquivo);
+    QElapsedTimer relogio;
+    relogio.start();
+    for (;;) {
+        t.criado = false;
+        t.semGravacao.clear();
+        int fd = ::open(nome.constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+        int erro = errno;
+        if (fd < 0 && erro != ENOENT && Existe(nome)) {
+            t.semGravacao = ErroSistema(erro);
+            fd = ::open(nome.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+            erro = errno;
+        } else if (fd < 0 && erro == ENOENT) {
+            // O_EXCL tells whether this writer made the file; a link to
+            // nowhere gets its target made, as a plain open would.
+            struct stat link {};
+            const bool ehLink = ::lstat(nome.constData(), &link) == 0 && S_ISLNK(link.st_mode);
+            fd = ::open(nome.constData(), O_RDWR | O_CREAT | (ehLink ? 0 : O_EXCL) | O_NONBLOCK | O_CLOEXEC, 0666);
+            erro = errno;
+            if (fd < 0 && erro == EEXIST && relogio.elapsed() < kEsperaTravaMs)
+                continue;  // made by another writer meanwhile
+            t.criado = fd >= 0;
+        }
+        if (fd < 0) {
+            motivo = Existe(nome) ? QStringLiteral("o arquivo existe mas não pôde ser lido (%1)").arg(ErroSistema(erro))
+                                  : QStringLiteral("não foi possível criar o arquivo (%1)").arg(ErroSistema(erro));
+            return false;
+        }
+        t.fd.Trocar(fd);
+        QString erroComum;
+        if (!ArquivoComum(fd, t.info, erroComum)) {
+            motivo = QStringLiteral("o arquivo existe mas não pôde ser lido (%1)").arg(erroComum);
+            return false;
+        }
+        const Trava trava = Travar(fd, LOCK_EX, motivo);
+        if (trava == Trava::Esgotada)
+            return false;
+        if (trava == Trava::SemSuporte)
+            qWarning("Utilitarios: %s: %s; gravado sem trava", qPrintable(arquivo), qPrintable(motivo));
+        // Replaced (or removed) while we waited: the lock is on a file no
+        // longer under the name.
+        struct stat atual {};
+        const bool mesmo = ::fstat(fd, &t.info) == 0 && t.info.st_nlink > 0
+                           && ::stat(nome.constData(), &atual) == 0 && atual.st_dev == t.info.st_dev
+                           && atual.st_ino == t.info.st_ino;
+        if (mesmo) {
+            t.caminho = QFile::encodeName(QFileInfo(arquivo).canonicalFilePath());
+            if (!t.caminho.isEmpty())
+                return true;
+        }
+        if (relogio.elapsed() >= kEsperaTravaMs) {
+            motivo = QStringLiteral("o arquivo continua em uso por outro programa");
+            return false;
+        }
+    }
+}
+
+// Replaces the locked file with the bytes: a new file beside it, given the
+// old one's owner and mode, renamed over it. Where the folder takes no new
+// file, or the owner cannot be kept, the file itself is rewritten: the
+// bytes go over the old ones, then the rest is cut, so a full disk can only
+// fail the growth.
+bool Substituir(ArquivoTravado& t, const QByteArray& bytes, QString& motivo)
+{
+    if (!t.semGravacao.isEmpty()) {
+        motivo = QStringLiteral("o arquivo não permite gravação (%1)").arg(t.semGravacao);
+        return false;
+    }
+    QByteArray modelo = t.caminho + ".XXXXXX";
+    QString semNovo;
+    const Descritor novo(::mkostemp(modelo.data(), O_CLOEXEC));
+    if (novo.Valor() < 0) {
+        semNovo = ErroSistema(errno);
+    } else {
+        struct stat info {};
+        const bool dono = ::fstat(novo.Valor(), &info) == 0
+                          && ((info.st_uid == t.info.st_uid && info.st_gid == t.info.st_gid)
+                              || ::fchown(novo.Valor(), t.info.st_uid, t.info.st_gid) == 0);
+        if (dono) {
+            // The mode after the owner: a change of owner clears set-id bits.
+            QString erro;
+            if (!EscreverDescritor(novo.Valor(), bytes, erro)) {
+                motivo = QStringLiteral("não foi possível escrever (%1)").arg(erro);
+            } else if (::fchmod(novo.Valor(), t.info.st_mode & 07777) != 0 || ::fsync(novo.Valor()) != 0
+                       || ::rename(modelo.constData(), t.caminho.constData()) != 0) {
+                motivo = QStringLiteral("não foi possível concluir a gravação (%1)").arg(ErroSistema(errno));
+            } else {
+                return true;
+            }
+            ::unlink(modelo.constData());
+            return false;
+        }
+        semNovo = QStringLiteral("o dono do arquivo não pode ser mantido");
+        ::unlink(modelo.constData());
+    }
+    QString erro;
+    if (EscreverDescritor(t.fd.Valor(), bytes, erro)) {
+        if (::ftruncate(t.fd.Valor(), off_t(bytes.size())) == 0 && ::fsync(t.fd.Valor()) == 0)
+            return true;
+        erro = ErroSistema(errno);
+    }
+    motivo = QStringLiteral("não foi possível criar o arquivo (%1) nem gravá-lo no lugar (%2)").arg(semNovo, erro);
+    return false;
+}
+
+// Reads, changes and writes the file under its lock; false with the reason.
+bool Alterar(const QString& arquivo, const std::function<bool(ConteudoINI&)>& alteracao, QString& motivo)
+{
+    auto recusada = [&](const ConteudoINI& conteudo) {
+        motivo = conteudo.Motivo().isEmpty() ? QStringLiteral("alteração recusada") : conteudo.Motivo();
+        return false;
+    };
+    if (arquivo.isEmpty()) {
+        motivo = QStringLiteral("nenhum arquivo indicado");
+        return false;
+    }
+    // A change that changes nothing makes no file.
+    struct stat info {};
+    if (::stat(QFile::encodeName(arquivo).constData(), &info) != 0 && (errno == ENOENT || errno == ENOTDIR)) {
+        ArquivoIni vazio;
+        ConteudoINI conteudo(vazio);
+        if (!alteracao(conteudo))
+            return recusada(conteudo);
+        if (!conteudo.Alterado())
+            return true;
+    }
+
+    ArquivoTravado t;
+    if (!AbrirTravado(arquivo, t, motivo))
+        return false;
+    QByteArray bytes;
+    QString erro;
+    bool ok = LerDescritor(t.fd.Valor(), bytes, erro);
+    ArquivoIni ini = Analisar(bytes);
+    ConteudoINI conteudo(ini);
+    if (!ok)
+        motivo = QStringLiteral("o arquivo existe mas não pôde ser lido (%1)").arg(erro);
+    else if (!(ok = alteracao(conteudo)))
+        recusada(conteudo);
+    else if (conteudo.Alterado())
+        ok = Substituir(t, Serializar(ini), motivo);
+    // No empty file is left behind by a writer that made it.
+    if (t.criado && !(ok && conteudo.Alterado()))
+        ::unlink(t.caminho.constData());
+    return ok;
 }
 
 // ---------------------------------------------------------------------------
@@ -369,37 +648,33 @@ QString Utilitarios::LerINI(const QString& arquivo, const QString& secao, const 
     return p.chave < 0 ? QString() : ValorDaLinha(ini.linhas[p.chave].texto);
 }
 
-bool Utilitarios::GravarINI(const QString& arquivo, const QString& secao, const QString& chave,
-                            const QString& valor) const
+QString ConteudoINI::Ler(const QString& secao, const QString& chave) const
 {
-    auto falhar = [&](const QString& motivo) {
-        qWarning("GravarINI: %s [%s] %s: %s", qPrintable(arquivo), qPrintable(secao), qPrintable(chave),
-                 qPrintable(motivo));
-        return false;
-    };
+    const Posicao p = Localizar(arquivo_, secao.trimmed(), chave.trimmed());
+    return p.chave < 0 ? QString() : ValorDaLinha(arquivo_.linhas[p.chave].texto);
+}
+
+bool ConteudoINI::Gravar(const QString& secao, const QString& chave, const QString& valor)
+{
     const QString nomeSecao = secao.trimmed();
     const QString nomeChave = chave.trimmed();
     // Names that would change the file's structure are refused.
     static const QRegularExpression quebra(QStringLiteral("[\\r\\n]"));
-    if (nomeSecao.isEmpty() || nomeSecao.contains(u']') || nomeSecao.contains(quebra))
-        return falhar(QStringLiteral("nome de seção recusado"));
+    if (nomeSecao.isEmpty() || nomeSecao.contains(u']') || nomeSecao.contains(quebra)) {
+        motivo_ = QStringLiteral("nome de seção recusado");
+        return false;
+    }
     if (nomeChave.isEmpty() || nomeChave.contains(u'=') || nomeChave.contains(quebra) || nomeChave.startsWith(u'[')
-        || nomeChave.startsWith(u';') || nomeChave.startsWith(u'#'))
-        return falhar(QStringLiteral("nome de chave recusado"));
-    if (arquivo.isEmpty())
-        return falhar(QStringLiteral("nenhum arquivo indicado"));
+        || nomeChave.startsWith(u';') || nomeChave.startsWith(u'#')) {
+        motivo_ = QStringLiteral("nome de chave recusado");
+        return false;
+    }
     // A value is one line: a line break would start a line of its own.
     QString textoValor = valor;
     textoValor.replace(QLatin1String("\r\n"), QLatin1String(" "));
     textoValor.replace(quebra, QStringLiteral(" "));
 
-    QByteArray conteudo;
-    QString erroLeitura;
-    const bool existe = LerArquivo(arquivo, conteudo, &erroLeitura);
-    if (!existe && QFileInfo::exists(arquivo))  // present but unreadable: never replace it blindly
-        return falhar(QStringLiteral("o arquivo existe mas não pôde ser lido (%1)").arg(erroLeitura));
-    ArquivoIni ini = Analisar(conteudo);
-
+    ArquivoIni& ini = arquivo_;
     // New lines go in the file's own encoding; when Windows-1252 cannot carry
     // the text the whole file moves to UTF-8 rather than lose characters.
     auto codificar = [&](const QString& texto) -> std::optional<QByteArray> {
@@ -428,12 +703,16 @@ bool Utilitarios::GravarINI(const QString& arquivo, const QString& secao, const 
     const Posicao p = Localizar(ini, nomeSecao, nomeChave);
     if (p.chave >= 0) {
         // The line keeps its own line end (or none, when it was the last).
-        const QByteArray& antigo = ini.linhas[p.chave].bruto;
+        const QByteArray antigo = ini.linhas[p.chave].bruto;
         const QByteArray fim = antigo.endsWith("\r\n") ? QByteArray("\r\n")
                                : antigo.endsWith('\n')  ? QByteArray("\n")
                                                         : QByteArray();
+        const Codificacao antes = ini.codificacao;
         ini.linhas[p.chave] = linhaNova(p.nomeChave + u'=' + textoValor, fim);
-    } else if (p.secao >= 0) {
+        alterado_ = alterado_ || ini.linhas[p.chave].bruto != antigo || ini.codificacao != antes;
+        return true;
+    }
+    if (p.secao >= 0) {
         garantirFimLinha(p.ultimaChave);
         const Linha nova = linhaNova(nomeChave + u'=' + textoValor, ini.fimLinha);
         ini.linhas.insert(p.ultimaChave + 1, nova);
@@ -447,29 +726,18 @@ bool Utilitarios::GravarINI(const QString& arquivo, const QString& secao, const 
         ini.linhas.append(cabecalho);
         ini.linhas.append(linhaNova(nomeChave + u'=' + textoValor, ini.fimLinha));
     }
-
-    QString motivo;
-    if (!Gravar(arquivo, ini, motivo))
-        return falhar(motivo);
+    alterado_ = true;
     return true;
 }
 
-bool Utilitarios::RemoverSecaoINI(const QString& arquivo, const QString& secao) const
+void ConteudoINI::RemoverSecao(const QString& secao)
 {
     const QString nomeSecao = secao.trimmed();
-    QByteArray conteudo;
-    if (!LerArquivo(arquivo, conteudo)) {
-        if (!QFileInfo::exists(arquivo))
-            return true;
-        qWarning("RemoverSecaoINI: %s não pôde ser lido", qPrintable(arquivo));
-        return false;
-    }
-    ArquivoIni ini = Analisar(conteudo);
     // A section runs from its header to the next header; every section of
     // that name goes, so no later one of the same name comes to light.
     bool dentro = false, removeu = false;
     QList<Linha> mantidas;
-    for (const Linha& l : ini.linhas) {
+    for (const Linha& l : arquivo_.linhas) {
         if (auto nome = NomeSecao(l.texto))
             dentro = nome->compare(nomeSecao, Qt::CaseInsensitive) == 0;
         if (dentro)
@@ -478,15 +746,42 @@ bool Utilitarios::RemoverSecaoINI(const QString& arquivo, const QString& secao) 
             mantidas.append(l);
     }
     if (!removeu)
-        return true;
-    ini.linhas = mantidas;
+        return;
+    arquivo_.linhas = mantidas;
+    alterado_ = true;
+}
 
+bool Utilitarios::GravarINI(const QString& arquivo, const QString& secao, const QString& chave,
+                            const QString& valor) const
+{
     QString motivo;
-    if (!Gravar(arquivo, ini, motivo)) {
-        qWarning("RemoverSecaoINI: %s: %s", qPrintable(arquivo), qPrintable(motivo));
-        return false;
-    }
-    return true;
+    if (Alterar(arquivo, [&](ConteudoINI& conteudo) { return conteudo.Gravar(secao, chave, valor); }, motivo))
+        return true;
+    qWarning("GravarINI: %s [%s] %s: %s", qPrintable(arquivo), qPrintable(secao), qPrintable(chave),
+             qPrintable(motivo));
+    return false;
+}
+
+bool Utilitarios::RemoverSecaoINI(const QString& arquivo, const QString& secao) const
+{
+    QString motivo;
+    auto remover = [&](ConteudoINI& conteudo) {
+        conteudo.RemoverSecao(secao);
+        return true;
+    };
+    if (Alterar(arquivo, remover, motivo))
+        return true;
+    qWarning("RemoverSecaoINI: %s: %s", qPrintable(arquivo), qPrintable(motivo));
+    return false;
+}
+
+bool Utilitarios::AlterarINI(const QString& arquivo, const std::function<bool(ConteudoINI&)>& alteracao) const
+{
+    QString motivo;
+    if (Alterar(arquivo, alteracao, motivo))
+        return true;
+    qWarning("AlterarINI: %s: %s", qPrintable(arquivo), qPrintable(motivo));
+    return false;
 }
 
 bool Utilitarios::ValidarData(const QString& texto, int codigo) const

@@ -8,6 +8,31 @@
 
 namespace orvessa {
 
+namespace ini {
+struct Arquivo;
+}
+
+// A profile file's content while AlterarINI holds the file: read and changed
+// with the rules of LerINI, GravarINI and RemoverSecaoINI.
+class ORVESSA_EXPORT ConteudoINI {
+public:
+    explicit ConteudoINI(ini::Arquivo& arquivo) : arquivo_(arquivo) {}
+
+    QString Ler(const QString& secao, const QString& chave) const;
+    // False, with the reason in Motivo(), for a name that would change the
+    // file's structure.
+    bool Gravar(const QString& secao, const QString& chave, const QString& valor);
+    void RemoverSecao(const QString& secao);
+
+    bool Alterado() const { return alterado_; }
+    const QString& Motivo() const { return motivo_; }
+
+private:
+    ini::Arquivo& arquivo_;
+    bool alterado_ = false;
+    QString motivo_;
+};
+
 // The fixed appearance list every message-box call passes after the title.
 struct AparenciaCaixa {
     long valores[22] = {2, 0, 0xACACAC, 0xE59D56, 0xEAB47E, 0, 0xFBFBFB, 0xECECEC, 0xECECEC, 0xECECEC,
@@ -53,6 +78,16 @@ public:
     // kept; a missing file or section is left as it is. False, with the
     // reason in the log, when the file could not be read or written.
     bool RemoverSecaoINI(const QString& arquivo, const QString& secao) const;
+
+    // Several changes as one: reads the file, lets `alteracao` change it and
+    // replaces it once, holding the file's lock throughout, so writers of
+    // other threads and processes never interleave (LerINI waits for them).
+    // Nothing is written when `alteracao` answers false or changes nothing;
+    // on a missing file it may run twice, the second time on what the lock
+    // found. The answer says whether the change reached the file; why not
+    // goes to qWarning. Every write keeps the file's mode and owner; where
+    // the folder takes no new file, a writable file is rewritten in place.
+    bool AlterarINI(const QString& arquivo, const std::function<bool(ConteudoINI&)>& alteracao) const;
 
     bool ValidarData(const QString& texto, int codigo) const;  // 25 YYYY-MM-DD, 60 MM/YYYY
     QString FormatarData(const QDate& data, const QString& formato) const;

@@ -2,10 +2,13 @@
 // of what it read.
 #include "Apoio.h"
 #include "ServidorMoip.h"
+#include "TransacoesConcorrentes.h"
 #include "checkout/ConsultaPagamento.h"
 #include "checkout/ExportacaoTransacao.h"
 #include "suite/Utilitarios.h"
 
+#include <QElapsedTimer>
+#include <QProcess>
 #include <QSettings>
 #include <QtTest>
 
@@ -121,15 +124,16 @@ private slots:
     void ExportacaoEscreveAsQuatroSecoes()
     {
         const QString arquivo = ambiente_.Caminho(QStringLiteral("transacao.ini"));
-        orvessa::Utilitarios::Instancia().GravarINI(arquivo, "Checkout", "ID", "20261210.101500.7.P1");
         const ResultadoConsulta r = LerRespostaConsulta(apoio::ServidorMoip::RespostaConsultaPadrao());
         QVERIFY(r.respondeu);
-        GravarDadosPagamento(arquivo, r.dados);
+        QVERIFY(ExportarTransacao(arquivo, {QStringLiteral("20261210.101500.7.P1"), QStringLiteral("TOKEN-1"), &r.dados}));
 
         auto ler = [&](const char* secao, const char* chave) {
             return orvessa::Utilitarios::Instancia().LerINI(arquivo, QString::fromUtf8(secao), QString::fromUtf8(chave));
         };
         QCOMPARE(ler("Checkout", "ID"), QStringLiteral("20261210.101500.7.P1"));
+        QCOMPARE(ler("Checkout", "Token"), QStringLiteral("TOKEN-1"));
+        QCOMPARE(ler("Pagamento", "Token"), QStringLiteral("TOKEN-1"));
         QCOMPARE(ler("Pagador", "Nome"), QStringLiteral("Teste da Silva"));
         QCOMPARE(ler("Endereço de cobranca", "Logradouro"), QStringLiteral("Rua das Flores & Cia"));
         QCOMPARE(ler("Endereço de cobranca", "Cidade"), QStringLiteral("São Paulo"));
@@ -144,6 +148,75 @@ private slots:
         const QString texto = QString::fromUtf8(bruto.readAll());
         QVERIFY(texto.contains(QStringLiteral("[Endereço de cobranca]")));
         QVERIFY(texto.contains(QStringLiteral("[Pagamento]")));
+    }
+
+    // Two host processes exporting different transactions into one file at
+    // once: whenever the file is read, and at the end, it is wholly one
+    // transaction's (its token, id, payer and statuses together).
+    void DoisProcessosExportandoNoMesmoArquivo()
+    {
+        const QString arquivo = ambiente_.Caminho(QStringLiteral("concorrente.ini"));
+        const QString copia = ambiente_.Caminho(QStringLiteral("amostra.ini"));
+        const apoio::TransacaoConcorrente transacoes[] = {apoio::Transacao(true), apoio::Transacao(false)};
+        // What is wrong in the file as read, empty when it is one transaction.
+        auto mistura = [&](const QByteArray& bytes) -> QString {
+            QFile f(copia);
+            if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
+                return QStringLiteral("cópia não gravada");
+            f.close();
+            auto ler = [&](const char* secao, const char* chave) {
+                return orvessa::Utilitarios::Instancia().LerINI(copia, QString::fromUtf8(secao), QString::fromUtf8(chave));
+            };
+            const QString token = ler("Checkout", "Token");
+            for (const apoio::TransacaoConcorrente& t : transacoes) {
+                if (t.token != token)
+                    continue;
+                const PagamentoLido* segundo = t.dados.Pagamento(2);
+                const QStringList lidos = {ler("Checkout", "ID"), ler("Pagamento", "Token"), ler("Pagador", "Nome"),
+                                           ler("Endereço de cobranca", "Cidade"), ler("Pagamento", "TotalItens"),
+                                           ler("Pagamento", "Status1"), ler("Pagamento", "CodigoMoIP1"),
+                                           ler("Pagamento", "Status2")};
+                const QStringList esperados = {t.id, t.token, t.dados.Pagador_Nome, t.dados.EnderecoCobranca_Cidade,
+                                               QString::number(t.dados.Pagamentos.size()), t.dados.Pagamentos[0].Status,
+                                               t.dados.Pagamentos[0].CodigoMoIP, segundo ? segundo->Status : QString()};
+                return lidos == esperados ? QString() : token + u':' + lidos.join(u'|');
+            }
+            return QStringLiteral("token ") + token;
+        };
+
+        QProcess a, b;
+        a.start(QStringLiteral(FILHO_EXPORTACAO), {arquivo, QStringLiteral("A"), QStringLiteral("150")});
+        b.start(QStringLiteral(FILHO_EXPORTACAO), {arquivo, QStringLiteral("B"), QStringLiteral("150")});
+        QVERIFY(a.waitForStarted() && b.waitForStarted());
+        auto ativo = [](QProcess& p) { return p.state() != QProcess::NotRunning && !p.waitForFinished(1); };
+        int amostras = 0;
+        QStringList misturas;
+        QElapsedTimer relogio;
+        relogio.start();
+        while ((ativo(a) | ativo(b)) && relogio.elapsed() < 60000) {
+            QFile f(arquivo);
+            if (!f.open(QIODevice::ReadOnly))
+                continue;
+            const QByteArray bytes = f.readAll();
+            if (bytes.isEmpty())
+                continue;
+            ++amostras;
+            const QString erro = mistura(bytes);
+            if (!erro.isEmpty() && misturas.size() < 5)
+                misturas.append(erro);
+        }
+        for (QProcess* p : {&a, &b})
+            QVERIFY(p->state() == QProcess::NotRunning || p->waitForFinished(10000));
+        QCOMPARE(a.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(b.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(a.exitCode(), 0);
+        QCOMPARE(b.exitCode(), 0);
+        QVERIFY2(misturas.isEmpty(), qPrintable(misturas.join(QStringLiteral("\n"))));
+        QVERIFY(amostras > 0);
+        QFile f(arquivo);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QString final = mistura(f.readAll());
+        QVERIFY2(final.isEmpty(), qPrintable(final));
     }
 
 private:

@@ -2,6 +2,10 @@
 // component loader, its members reached late bound by name and DISPID.
 #include "Apoio.h"
 #include "Respostas.h"
+#include "ServidorHttpTeste.h"
+#include "ServidorMoip.h"
+
+#include "checkout/Configuracao.h"
 
 #include "platform/Componentes.h"
 #include "platform/ErroExecucao.h"
@@ -20,6 +24,7 @@
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <tuple>
 
 using plataforma::Componentes;
 
@@ -40,6 +45,21 @@ Funcao Entrada(const char* nome)
 {
     QLibrary biblioteca(QStringLiteral(VENDALO_BIBLIOTECA));
     return reinterpret_cast<Funcao>(biblioteca.resolve(nome));
+}
+
+// The library's configuration, reached in the loaded library itself so
+// that its hosts point at the local server.
+vendalo::ConfiguracaoCheckout& ConfigBiblioteca()
+{
+    using Funcao = vendalo::ConfiguracaoCheckout& (*)();
+    static const auto funcao = Entrada<Funcao>("_ZN7vendalo14ConfigCheckoutEv");
+    return funcao();
+}
+
+QByteArray Conteudo(const QString& arquivo)
+{
+    QFile f(arquivo);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 bool Registrar()
@@ -295,12 +315,102 @@ private slots:
         // the transaction: no error reaches the host, but the log names the file.
         const QString impossivel = arquivo + QStringLiteral("/x.ini");
         const QString nome = QRegularExpression::escape(impossivel);
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^GravarINI: ") + nome));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^AlterarINI: ") + nome));
         QTest::ignoreMessage(QtWarningMsg,
                              QRegularExpression(QStringLiteral("App_SalvarTransacao: .*") + nome + QStringLiteral("$")));
         Componentes::ChamarMetodo(checkout.get(), QStringLiteral("App_SalvarTransacao"), {impossivel});
         QVERIFY(!QFileInfo::exists(impossivel));
         Componentes::ChamarMetodo(checkout.get(), QStringLiteral("App_Finalizar"));
+    }
+
+    // A query that fails (the service answering 503, or not there at all)
+    // keeps the data exported for the very token being saved, byte for byte,
+    // and removes another transaction's. Whose the data are: the token
+    // beside them; in a file written before they carried it, the one of
+    // "Checkout".
+    void verificacaoQueFalha_data()
+    {
+        QTest::addColumn<bool>("semServico");   // else 503
+        QTest::addColumn<QString>("dadosDe");   // token they were verified for; "" for a file of before
+        QTest::addColumn<QString>("tokenCheckout");
+        QTest::addColumn<QString>("tokenSalvo");
+        QTest::addColumn<bool>("mantidos");
+        QTest::newRow("503, o mesmo token") << false << "TOKEN-1" << "TOKEN-1" << "TOKEN-1" << true;
+        QTest::newRow("sem serviço, o mesmo token") << true << "TOKEN-1" << "TOKEN-1" << "TOKEN-1" << true;
+        QTest::newRow("503, outro token") << false << "TOKEN-1" << "TOKEN-1" << "TOKEN-2" << false;
+        QTest::newRow("sem serviço, outro token") << true << "TOKEN-1" << "TOKEN-1" << "TOKEN-2" << false;
+        QTest::newRow("dados de outra transação sob o mesmo Checkout")
+            << false << "TOKEN-0" << "TOKEN-1" << "TOKEN-1" << false;
+        QTest::newRow("arquivo de antes, o mesmo token") << false << "" << "TOKEN-1" << "TOKEN-1" << true;
+        QTest::newRow("arquivo de antes, outro token") << false << "" << "TOKEN-1" << "TOKEN-2" << false;
+    }
+    void verificacaoQueFalha()
+    {
+        QFETCH(bool, semServico);
+        QFETCH(QString, dadosDe);
+        QFETCH(QString, tokenCheckout);
+        QFETCH(QString, tokenSalvo);
+        QFETCH(bool, mantidos);
+        auto moip = std::make_unique<apoio::ServidorMoip>();
+        moip->DefinirCredenciais(Token32, Chave40);
+        vendalo::ConfiguracaoCheckout& c = ConfigBiblioteca();
+        const QString hostAntes = c.HostApi;
+        c.HostApi = moip->Endereco();
+        auto checkout = Criar();
+        Componentes::DefinirPropriedade(checkout.get(), DispidToken, Token32);
+        Componentes::DefinirPropriedade(checkout.get(), DispidChave, Chave40);
+        Componentes::DefinirPropriedade(checkout.get(), QStringLiteral("App_ModoDesenvolvedor"), false);
+        const QString arquivo = ambiente_->Caminho(QStringLiteral("verificacao.ini"));
+        auto salvar = [&](const QString& token) {
+            Componentes::ChamarMetodo(checkout.get(), QStringLiteral("Pagamento_SalvarDados"), {arquivo, token});
+        };
+
+        auto& u = orvessa::Utilitarios::Instancia();
+        u.GravarINI(arquivo, QStringLiteral("Host"), QStringLiteral("Cliente"), QStringLiteral("7"));
+        if (!dadosDe.isEmpty()) {
+            salvar(dadosDe);
+        } else {
+            for (const auto& [secao, chave, valor] : {std::tuple{"Pagador", "Nome", "Teste da Silva"},
+                                                      {"Endereço de cobranca", "CEP", "01001-000"},
+                                                      {"Recebedor", "Nome", "Loja Exemplo"},
+                                                      {"Pagamento", "TotalItens", "1"},
+                                                      {"Pagamento", "Status1", "Concluido"}})
+                u.GravarINI(arquivo, QString::fromUtf8(secao), QString::fromUtf8(chave), QString::fromUtf8(valor));
+        }
+        u.GravarINI(arquivo, QStringLiteral("Checkout"), QStringLiteral("ID"), QStringLiteral("20261212.1.PEDIDO42"));
+        u.GravarINI(arquivo, QStringLiteral("Checkout"), QStringLiteral("Token"), tokenCheckout);
+        QCOMPARE(u.LerINI(arquivo, QStringLiteral("Pagamento"), QStringLiteral("Status1")), QStringLiteral("Concluido"));
+        const QByteArray antes = Conteudo(arquivo);
+
+        apoio::ServidorHttpTeste indisponivel;
+        indisponivel.DefinirPadrao([](const apoio::PedidoHttp&) {
+            apoio::RespostaHttpTeste r;
+            r.status = 503;
+            r.razao = "Service Unavailable";
+            r.corpo = "em manutenção";
+            return r;
+        });
+        if (semServico) {
+            // A port that was just listening and no longer is.
+            apoio::ServidorHttpTeste fechado;
+            c.HostApi = fechado.Endereco();
+        } else {
+            c.HostApi = indisponivel.Endereco();
+        }
+        salvar(tokenSalvo);
+        c.HostApi = hostAntes;
+        QCOMPARE(indisponivel.Pedidos().size(), semServico ? 0 : 1);
+        QCOMPARE(Componentes::ObterPropriedade(checkout.get(), QStringLiteral("Pagamento_TotalItens")).toInt(), 0);
+
+        if (mantidos) {
+            QCOMPARE(Conteudo(arquivo), antes);
+        } else {
+            const QByteArray depois = Conteudo(arquivo);
+            for (const char* secao : {"[Pagador]", "[Endereço de cobranca]", "[Recebedor]", "[Pagamento]"})
+                QVERIFY2(!depois.contains(secao), depois.constData());
+            QCOMPARE(u.LerINI(arquivo, QStringLiteral("Checkout"), QStringLiteral("Token")), tokenCheckout);
+        }
+        QCOMPARE(u.LerINI(arquivo, QStringLiteral("Host"), QStringLiteral("Cliente")), QStringLiteral("7"));
     }
 };
 

@@ -15,6 +15,13 @@
 #include <QTest>
 #include <QUrl>
 
+#include <thread>
+
+#include <linux/capability.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 using namespace orvessa;
 
 namespace {
@@ -51,6 +58,41 @@ const QByteArray kIni1252 =
     "\r\n"
     "[002]\r\n"
     "AppId=002\r\n";
+
+struct stat Estado(const QString& caminho)
+{
+    struct stat info {};
+    ::stat(QFile::encodeName(caminho).constData(), &info);
+    return info;
+}
+
+// Root writes into any folder whatever its mode: for the guard's life this
+// thread loses that override, so a folder of mode 0555 refuses new files to
+// it as to any user. Nothing to do for other users.
+class SemEscritaPrivilegiada {
+public:
+    SemEscritaPrivilegiada()
+    {
+        if (syscall(SYS_capget, &cabecalho_, dados_) != 0)
+            return;
+        antes_ = dados_[0].effective;
+        dados_[0].effective &= ~(1u << CAP_DAC_OVERRIDE);
+        ativo_ = antes_ != dados_[0].effective && syscall(SYS_capset, &cabecalho_, dados_) == 0;
+    }
+    ~SemEscritaPrivilegiada()
+    {
+        if (!ativo_)
+            return;
+        dados_[0].effective = antes_;
+        syscall(SYS_capset, &cabecalho_, dados_);
+    }
+
+private:
+    __user_cap_header_struct cabecalho_{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct dados_[2]{};
+    __u32 antes_ = 0;
+    bool ativo_ = false;
+};
 
 }  // namespace
 
@@ -252,6 +294,129 @@ private slots:
         const QString falta = Caminho(QStringLiteral("falta.ini"));
         QVERIFY(U().RemoverSecaoINI(falta, QStringLiteral("A")));
         QVERIFY(!QFile::exists(falta));
+    }
+
+    // A write keeps the file's mode and owner: a read-only file that root
+    // may write stays read-only, another user's file stays theirs. Other
+    // users cannot write a read-only file at all.
+    void iniGravacaoMantemModoEDono_data()
+    {
+        QTest::addColumn<int>("modo");
+        QTest::addColumn<int>("dono");  // uid and gid given to the file; -1 keeps ours
+        QTest::newRow("somente leitura, gravado por root") << 0444 << -1;
+        QTest::newRow("de outro usuário") << 0640 << 4321;
+        QTest::newRow("executável, com set-gid") << 02750 << 4321;
+    }
+    void iniGravacaoMantemModoEDono()
+    {
+        QFETCH(int, modo);
+        QFETCH(int, dono);
+        const bool root = ::geteuid() == 0;
+        if (dono >= 0 && !root)
+            QSKIP("só root entrega um arquivo a outro usuário");
+        const QString arquivo = Caminho(QStringLiteral("modo.ini"));
+        QFile::remove(arquivo);
+        Escrever(arquivo, "[Checkout]\r\nToken=velho\r\n");
+        const QByteArray nome = QFile::encodeName(arquivo);
+        if (dono >= 0)
+            QCOMPARE(::chown(nome.constData(), uid_t(dono), gid_t(dono)), 0);
+        QCOMPARE(::chmod(nome.constData(), mode_t(modo)), 0);
+
+        if (!root)
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^GravarINI: .*não permite gravação")));
+        QCOMPARE(U().GravarINI(arquivo, QStringLiteral("Checkout"), QStringLiteral("Token"), QStringLiteral("novo")),
+                 root);
+        QCOMPARE(U().LerINI(arquivo, QStringLiteral("Checkout"), QStringLiteral("Token")),
+                 root ? QStringLiteral("novo") : QStringLiteral("velho"));
+        QVERIFY(U().RemoverSecaoINI(arquivo, QStringLiteral("Ausente")));
+        const struct stat depois = Estado(arquivo);
+        QCOMPARE(int(depois.st_mode & 07777), modo);
+        if (dono >= 0) {
+            QCOMPARE(int(depois.st_uid), dono);
+            QCOMPARE(int(depois.st_gid), dono);
+        }
+        QCOMPARE(QDir(pasta_.path()).entryList({QStringLiteral("modo.ini.*")}, QDir::Files | QDir::Hidden),
+                 QStringList());
+    }
+
+    // A folder that takes no new file (mode 0555): a writable file in it is
+    // rewritten in place, the same file; a read-only one is refused with the
+    // reason and kept as it was.
+    void iniPastaSemNovosArquivosGravaNoLugar()
+    {
+        const QString pasta = Caminho(QStringLiteral("fechada"));
+        QVERIFY(QDir().mkpath(pasta));
+        const QString arquivo = pasta + QStringLiteral("/transacao.ini");
+        const QString fixo = pasta + QStringLiteral("/fixo.ini");
+        Escrever(arquivo, "[Checkout]\nID=1\nToken=velho\n\n[Pagamento]\nStatus1=Iniciado\n");
+        Escrever(fixo, "[S]\nk=1\n");
+        QCOMPARE(::chmod(QFile::encodeName(fixo).constData(), 0444), 0);
+        QCOMPARE(::chmod(QFile::encodeName(pasta).constData(), 0555), 0);
+        const struct stat antes = Estado(arquivo);
+        {
+            SemEscritaPrivilegiada guarda;
+            QVERIFY(U().GravarINI(arquivo, QStringLiteral("Checkout"), QStringLiteral("Token"), QStringLiteral("novo")));
+            QVERIFY(U().RemoverSecaoINI(arquivo, QStringLiteral("Pagamento")));
+            QTest::ignoreMessage(QtWarningMsg,
+                                 QRegularExpression(QStringLiteral("^GravarINI: %1 .*não permite gravação")
+                                                        .arg(QRegularExpression::escape(fixo))));
+            QVERIFY(!U().GravarINI(fixo, QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("2")));
+        }
+        QCOMPARE(::chmod(QFile::encodeName(pasta).constData(), 0755), 0);
+        QCOMPARE(Ler(arquivo), QByteArray("[Checkout]\nID=1\nToken=novo\n\n"));
+        QCOMPARE(Ler(fixo), QByteArray("[S]\nk=1\n"));
+        const struct stat depois = Estado(arquivo);
+        QCOMPARE(depois.st_ino, antes.st_ino);
+        QCOMPARE(depois.st_mode, antes.st_mode);
+        QCOMPARE(QDir(pasta).entryList(QDir::Files | QDir::Hidden).size(), 2);
+    }
+
+    // Through a link the file it points at is written (made, when missing);
+    // the link stays a link.
+    void iniAtravesDeLink()
+    {
+        const QString alvo = Caminho(QStringLiteral("alvo.ini"));
+        const QString link = Caminho(QStringLiteral("link.ini"));
+        QFile::remove(alvo);
+        QFile::remove(link);
+        QVERIFY(QFile::link(alvo, link));
+        QVERIFY(U().GravarINI(link, QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("1")));
+        QVERIFY(U().GravarINI(link, QStringLiteral("S"), QStringLiteral("j"), QStringLiteral("2")));
+        QCOMPARE(Ler(alvo), QByteArray("[S]\r\nk=1\r\nj=2\r\n"));
+        QVERIFY(QFileInfo(link).isSymLink());
+    }
+
+    // Read, change and replace are one step: threads counting in one file
+    // lose no count.
+    void iniAlteracoesNaoSeIntercalam()
+    {
+        const QString arquivo = Caminho(QStringLiteral("contador.ini"));
+        QFile::remove(arquivo);
+        constexpr int kVezes = 150;
+        auto contar = [&] {
+            for (int i = 0; i < kVezes; ++i)
+                U().AlterarINI(arquivo, [](ConteudoINI& c) {
+                    return c.Gravar(QStringLiteral("S"), QStringLiteral("n"),
+                                    QString::number(c.Ler(QStringLiteral("S"), QStringLiteral("n")).toInt() + 1));
+                });
+        };
+        std::thread a(contar), b(contar);
+        contar();
+        a.join();
+        b.join();
+        QCOMPARE(U().LerINI(arquivo, QStringLiteral("S"), QStringLiteral("n")), QString::number(3 * kVezes));
+        // A change that answers false or changes nothing writes nothing.
+        const struct stat antes = Estado(arquivo);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^AlterarINI: .*nome de chave recusado")));
+        QVERIFY(!U().AlterarINI(arquivo, [](ConteudoINI& c) {
+            c.Gravar(QStringLiteral("S"), QStringLiteral("n"), QStringLiteral("0"));
+            return c.Gravar(QStringLiteral("S"), QStringLiteral("a=b"), QStringLiteral("1"));
+        }));
+        QVERIFY(U().AlterarINI(arquivo, [](ConteudoINI& c) {
+            return c.Gravar(QStringLiteral("s"), QStringLiteral("N"), QString::number(3 * kVezes));
+        }));
+        QCOMPARE(Estado(arquivo).st_ino, antes.st_ino);
+        QCOMPARE(U().LerINI(arquivo, QStringLiteral("S"), QStringLiteral("n")), QString::number(3 * kVezes));
     }
 
     // --- cipher -----------------------------------------------------------
