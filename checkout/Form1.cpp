@@ -117,6 +117,10 @@ void Form1::AtualizarValor()
 
 void Form1::Btn_Click()
 {
+    // A click queued while the payer screen is up would open it again
+    // inside its own modal loop.
+    if (Parametros().form2 && Parametros().form2->Carregado())
+        return;
     const double quantidade = txtQuantidade_->Valor();
     if (quantidade == 0) {
         orvessa::BalaoAviso::Instancia().ExibirBalao(QStringLiteral("Atenção!"), QStringLiteral("Informe a quantidade."),
