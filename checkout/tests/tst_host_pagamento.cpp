@@ -484,8 +484,10 @@ private slots:
                               QWidget* form2 = Tela("Form2");
                               PreencherPagador(form2, 0);
                               auto* botao = Filho<QAbstractButton>(form2, "Btn");
-                              QMetaObject::invokeMethod(botao, &QAbstractButton::click, Qt::QueuedConnection);
-                              QMetaObject::invokeMethod(botao, &QAbstractButton::click, Qt::QueuedConnection);
+                              // Two timers due together: the second is due before
+                              // the first is handled, as a queued input event is.
+                              QTimer::singleShot(1, Qt::PreciseTimer, botao, &QAbstractButton::click);
+                              QTimer::singleShot(1, Qt::PreciseTimer, botao, &QAbstractButton::click);
                           }},
                          {[&concluidos] { return concluidos > 0 && Tela("Form3") == nullptr; },
                           [&execucao] {
