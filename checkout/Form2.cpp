@@ -321,7 +321,12 @@ void Form2::Form_Load()
             USFormEx_->DefinirCaption(QStringLiteral("Pagamento seguro MOIP - Etapa 1 de 2"));
     });
     passo([&] { DefinirFundo(CarregarFundo(p.App_DiretorioImagens, p.App_Img002, QStringLiteral("002.jpg"))); });
-    passo([&] { lblValorTotal_->setText(QStringLiteral("Valor total: R$ ") + FormatarValor(p.ValorTotal)); });
+    passo([&] {
+        // A total that is no number has no amount to show ("R$ nan").
+        lblValorTotal_->setText(std::isfinite(p.ValorTotal)
+                                    ? QStringLiteral("Valor total: R$ ") + FormatarValor(p.ValorTotal)
+                                    : QStringLiteral("Valor total: inválido"));
+    });
     passo([&] {
         btnOpcao_[0]->DefinirHabilitado(!p.MOIP_DesabilitarCartaoCredito);
         btnOpcao_[1]->DefinirHabilitado(!p.MOIP_DesabilitarDebitoConta);

@@ -195,19 +195,19 @@ private slots:
     {
         QTest::addColumn<double>("unitario");
         QTest::addColumn<QString>("quantidade");  // "": the quantity screen is skipped
-        QTest::addColumn<QString>("mostrado");    // "": not looked at
+        QTest::addColumn<QString>("mostrado");    // the payer screen's label after "Valor total: "
         QTest::addColumn<QString>("enviado");     // "": nothing may be sent
-        QTest::newRow("100000") << 100000.0 << "" << "100.000,00" << "100000";
-        QTest::newRow("4 x 25000") << 25000.0 << "4" << "100.000,00" << "100000";
-        QTest::newRow("1000000") << 1000000.0 << "" << "1.000.000,00" << "1000000";
-        QTest::newRow("19.999") << 19.999 << "" << "20,00" << "20";
-        QTest::newRow("1 x 19.999") << 19.999 << "1" << "20,00" << "20";
-        QTest::newRow("3 x 3.337") << 3.337 << "3" << "10,01" << "10.01";
-        QTest::newRow("0.004") << 0.004 << "" << "0,00" << "";
-        QTest::newRow("NaN") << std::nan("") << "" << "" << "";
-        QTest::newRow("-50") << -50.0 << "" << "-50,00" << "";
-        QTest::newRow("0") << 0.0 << "" << "0,00" << "";
-        QTest::newRow("2 x 0") << 0.0 << "2" << "0,00" << "";
+        QTest::newRow("100000") << 100000.0 << "" << "R$ 100.000,00" << "100000";
+        QTest::newRow("4 x 25000") << 25000.0 << "4" << "R$ 100.000,00" << "100000";
+        QTest::newRow("1000000") << 1000000.0 << "" << "R$ 1.000.000,00" << "1000000";
+        QTest::newRow("19.999") << 19.999 << "" << "R$ 20,00" << "20";
+        QTest::newRow("1 x 19.999") << 19.999 << "1" << "R$ 20,00" << "20";
+        QTest::newRow("3 x 3.337") << 3.337 << "3" << "R$ 10,01" << "10.01";
+        QTest::newRow("0.004") << 0.004 << "" << "R$ 0,00" << "";
+        QTest::newRow("NaN") << std::nan("") << "" << "inválido" << "";
+        QTest::newRow("-50") << -50.0 << "" << "R$ -50,00" << "";
+        QTest::newRow("0") << 0.0 << "" << "R$ 0,00" << "";
+        QTest::newRow("2 x 0") << 0.0 << "2" << "R$ 0,00" << "";
     }
 
     void valorMostradoEEnviado()
@@ -250,8 +250,7 @@ private slots:
         passo.start(20);
         Checkout host;
         QCOMPARE(host.App_ProcessarPagamento(), false);
-        if (!mostrado.isEmpty())
-            QCOMPARE(rotulo, QStringLiteral("Valor total: R$ ") + mostrado);
+        QCOMPARE(rotulo, QStringLiteral("Valor total: ") + mostrado);
         if (enviado.isEmpty()) {
             QVERIFY(servidor_->Pedidos().isEmpty());
             QCOMPARE(respostas_->CaixasCom(QStringLiteral("valor total do pagamento não é válido")).size(), 1);
@@ -283,7 +282,7 @@ private slots:
     {
         QTest::addColumn<double>("unitario");
         QTest::addColumn<QString>("quantidade");
-        QTest::addColumn<QString>("mostrado");
+        QTest::addColumn<QString>("mostrado");    // the payer screen's label after "Valor total: "
         QTest::addColumn<double>("total");
         QTest::addColumn<int>("itens");
         QTest::newRow("1 x 19.9") << 19.9 << "1" << "19,90" << 19.9 << 1;
