@@ -282,7 +282,7 @@ private slots:
     {
         QTest::addColumn<double>("unitario");
         QTest::addColumn<QString>("quantidade");
-        QTest::addColumn<QString>("mostrado");    // the payer screen's label after "Valor total: "
+        QTest::addColumn<QString>("mostrado");
         QTest::addColumn<double>("total");
         QTest::addColumn<int>("itens");
         QTest::newRow("1 x 19.9") << 19.9 << "1" << "19,90" << 19.9 << 1;
