@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMutex>
 #include <QMutexLocker>
 #include <QOpenGLContext>
 #include <QPointer>
@@ -16,7 +17,6 @@
 #include <QWebEngineUrlRequestInterceptor>
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
-#include <QMutex>
 #include <atomic>
 #include <functional>
 
