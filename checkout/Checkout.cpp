@@ -5,6 +5,7 @@
 #include "checkout/Form1.h"
 #include "checkout/Form2.h"
 #include "checkout/SemErros.h"
+#include "checkout/Valores.h"
 #include "checkout/modGlobal.h"
 #include "suite/Dialogos.h"
 #include "suite/Utilitarios.h"
@@ -73,11 +74,14 @@ bool Checkout::App_ProcessarPagamento()
         if (!ValidarCredenciais())
             return;
         p.PagamentoProcessado = false;
+        p.PagamentoIndeterminado = false;
         p.Finalizar = false;
         p.FecharTelas = false;
         if (p.MOIP_OmitirTelaInicial) {
             p.QuantidadeItens = 1;
-            p.ValorTotal = p.MOIP_ValorUnitario;
+            // Rounded here as the quantity screen rounds its total: the
+            // screens show cents and the instruction carries what they show.
+            p.ValorTotal = ArredondarCentavos(p.MOIP_ValorUnitario);
             Form2::AbrirModal(nullptr);
         } else {
             Form1::AbrirModal();

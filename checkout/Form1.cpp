@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
+#include <QtNumeric>
 #include <cmath>
 
 namespace vendalo {
@@ -116,6 +117,10 @@ void Form1::AtualizarValor()
 
 void Form1::Btn_Click()
 {
+    // A click queued while the payer screen is up would open it again
+    // inside its own modal loop.
+    if (Parametros().form2 && Parametros().form2->Carregado())
+        return;
     const double quantidade = txtQuantidade_->Valor();
     if (quantidade == 0) {
         orvessa::BalaoAviso::Instancia().ExibirBalao(QStringLiteral("Atenção!"), QStringLiteral("Informe a quantidade."),
@@ -124,9 +129,10 @@ void Form1::Btn_Click()
     }
     ParametrosCheckout& p = Parametros();
     p.QuantidadeItens = int(plataforma::ArredondarPar(quantidade));
-    // The amount as shown, already rounded to cents.
-    if (const std::optional<double> total = LerValor(lblValor_->text()))
-        p.ValorTotal = *total;
+    // The amount as shown, already rounded to cents; one that cannot be
+    // read back is no amount (the payer screen then sends nothing), never
+    // an earlier run's total.
+    p.ValorTotal = ArredondarCentavos(LerValor(lblValor_->text()).value_or(qQNaN()));
     Form2::AbrirModal(this);
     // The fold-up after a payment, also where no window manager hands the
     // activation back to this screen.

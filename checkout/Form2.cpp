@@ -23,6 +23,9 @@
 #include <QPixmap>
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
+#include <QScopeGuard>
+
+#include <cmath>
 
 namespace vendalo {
 namespace {
@@ -318,7 +321,12 @@ void Form2::Form_Load()
             USFormEx_->DefinirCaption(QStringLiteral("Pagamento seguro MOIP - Etapa 1 de 2"));
     });
     passo([&] { DefinirFundo(CarregarFundo(p.App_DiretorioImagens, p.App_Img002, QStringLiteral("002.jpg"))); });
-    passo([&] { lblValorTotal_->setText(QStringLiteral("Valor total: R$ ") + FormatarValor(p.ValorTotal)); });
+    passo([&] {
+        // A total that is no number has no amount to show ("R$ nan").
+        lblValorTotal_->setText(std::isfinite(p.ValorTotal)
+                                    ? QStringLiteral("Valor total: R$ ") + FormatarValor(p.ValorTotal)
+                                    : QStringLiteral("Valor total: inválido"));
+    });
     passo([&] {
         btnOpcao_[0]->DefinirHabilitado(!p.MOIP_DesabilitarCartaoCredito);
         btnOpcao_[1]->DefinirHabilitado(!p.MOIP_DesabilitarDebitoConta);
@@ -468,20 +476,53 @@ bool Form2::VerificarCampos()
 
 void Form2::Btn_Click()
 {
-    // The screen stays responsive while a request waits; a second click
-    // then must not start another one inside it.
-    if (AguardandoResposta_)
+    // One buyer action, one instruction. The click yields (the events served
+    // before the request, the request's wait, the outcome screen), and a
+    // click queued meanwhile (both halves of a double-click, a chattering
+    // mouse) then runs inside it: it must not start a payment of its own.
+    if (CliqueEmCurso_ || AguardandoResposta_)
         return;
+    ParametrosCheckout& p = Parametros();
     // One payment per run: once the outcome screen saw it succeed, nothing
     // more is sent from these screens.
-    if (Parametros().PagamentoProcessado) {
+    if (p.PagamentoProcessado) {
         qWarning("Vendalo: Form2: o pagamento desta execução já foi processado; nenhuma nova instrução é enviada");
+        return;
+    }
+    // Nor after an outcome nobody knows: the first payment may have gone
+    // through, and its id and token must stay for the host to verify.
+    if (p.PagamentoIndeterminado) {
+        Aviso(QStringLiteral("<b>Atenção</b>: Não foi possível saber se o pagamento anterior foi realizado, por isso "
+                             "nenhum novo pagamento será enviado agora, para que você não pague duas vezes. "
+                             "Verifique a situação do pagamento antes de tentar de novo.")
+              + LinhaSuporte(QStringLiteral("Para saber a situação do pagamento, entre em contato com o suporte")));
+        return;
+    }
+    if (!ValorValido(p.ValorTotal)) {
+        qWarning("Vendalo: Form2: valor total inválido (%s); nenhuma instrução é enviada",
+                 qPrintable(QString::number(p.ValorTotal)));
+        Aviso(QStringLiteral("<b>Atenção</b>: O valor total do pagamento não é válido")
+              + (std::isfinite(p.ValorTotal) ? QStringLiteral(" (R$ ") + FormatarValor(p.ValorTotal) + QLatin1Char(')')
+                                             : QString())
+              + QStringLiteral(". Nenhum pagamento foi enviado.")
+              + LinhaSuporte(QStringLiteral("Por favor, entre em contato com o suporte")));
         return;
     }
     if (!VerificarCampos())
         return;
 
-    ParametrosCheckout& p = Parametros();
+    // Held to the end of the click, the outcome screen included; the wait
+    // guard is up before the first yield.
+    QPointer<Form2> eu(this);
+    CliqueEmCurso_ = true;
+    AguardandoResposta_ = true;
+    const auto fimClique = qScopeGuard([eu] {
+        if (eu) {
+            eu->CliqueEmCurso_ = false;
+            eu->AguardandoResposta_ = false;
+        }
+    });
+
     auto& u = orvessa::Utilitarios::Instancia();
     p.TokenInstrucao.clear();
     p.MOIP_IdRetorno = MontarIdRetorno(QDateTime::currentDateTime(), u.GerarAleatorio(QString(), 1, 99), p.MOIP_IdProprio);
@@ -503,13 +544,18 @@ void Form2::Btn_Click()
     dados.TelefoneFixo = caixas_[CampoTelefoneFixo]->Texto();
     const QString documento = MontarInstrucao(dados);
     QCoreApplication::processEvents();
+    // What the yield ran may have settled the run or stopped it.
+    if (!eu || Parametros().PagamentoProcessado || Parametros().PagamentoIndeterminado)
+        return;
+    if (Parametros().Finalizar) {
+        Parametros().Finalizar = false;
+        return;
+    }
 
     const ConfiguracaoCheckout& config = ConfigCheckout();
     ResultadoEnvio envio;
     {
         PonteiroOcupado ponteiro;
-        AguardandoResposta_ = true;
-        QPointer<Form2> eu(this);
         envio = EnviarInstrucao(config.EnderecoInstrucao(p.App_ModoDesenvolvedor),
                                 CabecalhoAutorizacao(p.MOIP_Token, p.MOIP_ChaveAcesso), documento,
                                 config.TempoLimiteInstrucaoMs, [] { return Parametros().Finalizar; });
@@ -535,6 +581,8 @@ void Form2::Btn_Click()
         Aviso(QStringLiteral("<b>Erro</b>: ") + TextoLiteral(resposta->Erro));
         return;
     }
+    if (p.PagamentoProcessado || p.PagamentoIndeterminado)
+        return;
 
     p.TokenInstrucao = resposta->Token;
     DadosPagina pagina;

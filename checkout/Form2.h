@@ -73,6 +73,7 @@ private:
     QLabel* lblValorTotal_ = nullptr;
 
     bool AguardandoResposta_ = false;
+    bool CliqueEmCurso_ = false;  // from the click to the outcome screen's close
     bool CarregandoTela_ = false;
 };
 

@@ -39,7 +39,8 @@ QLabel* Valor(const char* nome, QWidget* pai)
     return rotulo;
 }
 
-// The line that names the host's support address; "" when it gave none.
+}  // namespace
+
 QString LinhaSuporte(const QString& frase)
 {
     const QString suporte = Parametros().App_EmailSuporte.trimmed();
@@ -47,8 +48,6 @@ QString LinhaSuporte(const QString& frase)
         return QString();
     return QStringLiteral("<br>") + frase + QStringLiteral(": <u>") + TextoLiteral(suporte) + QStringLiteral("</u>");
 }
-
-}  // namespace
 
 QString TextoLiteral(const QString& texto)
 {
@@ -228,11 +227,14 @@ void Form3::PaginaConcluida(const ResultadoPagina& resultado)
     if (resultado.desfecho != DesfechoPagina::Aprovado) {
         if (resultado.desfecho != DesfechoPagina::Recusado)
             qWarning("Vendalo: página de pagamento: %s", qPrintable(resultado.motivo));
-        // Without the page's answer the payment may have gone through.
-        if (resultado.desfecho == DesfechoPagina::SemResposta || resultado.desfecho == DesfechoPagina::Interrompido)
+        // Only a refusal or a page that never ran says the payment was not
+        // made; without such an answer it may have gone through.
+        if (DesfechoIndeterminado(resultado.desfecho)) {
+            Parametros().PagamentoIndeterminado = true;
             MostrarIndeterminado(resultado.motivo);
-        else
+        } else {
             MostrarFalha(resultado.motivo);
+        }
         emit ResultadoExibido();
         return;
     }

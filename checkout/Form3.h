@@ -89,6 +89,10 @@ private:
 // message can never open a tag.
 VENDALO_EXPORT QString TextoLiteral(const QString& texto);
 
+// "<br>", the sentence, ": " and the host's support address; "" when the
+// host gave none.
+VENDALO_EXPORT QString LinhaSuporte(const QString& frase);
+
 // "CARTÃO DE CRÉDITO", "DÉBITO EM CONTA", "BOLETO".
 VENDALO_EXPORT QString NomeOpcaoPagamento(int opcao);
 

@@ -170,7 +170,9 @@ std::optional<RespostaInstrucao> LerRespostaInstrucao(const QByteArray& corpo)
         qWarning("Vendalo: o serviço aceitou a instrução sem informar o token");
         return std::nullopt;
     }
-    r.Token = token;
+    // Trimmed as the status is: a blank or a line break around it would
+    // reach the page's address and the status query.
+    r.Token = token.trimmed();
     erro.remove(QLatin1Char('"'));
     r.Erro = erro;
     return r;

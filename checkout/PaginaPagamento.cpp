@@ -5,6 +5,8 @@
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QOpenGLContext>
 #include <QPointer>
 #include <QTimer>
@@ -14,6 +16,9 @@
 #include <QWebEngineUrlRequestInfo>
 #include <QWebEngineUrlRequestInterceptor>
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>
+
+#include <atomic>
+#include <functional>
 
 namespace vendalo {
 
@@ -38,12 +43,81 @@ bool Um(const QString& status, std::initializer_list<const char*> nomes)
     return false;
 }
 
-// The page's address holds the card data: no request the page makes (its
-// scripts, styles, anything it fetches later) may carry it as referrer.
-class SemReferencia : public QWebEngineUrlRequestInterceptor {
+}  // namespace
+
+// Two guards on every request of the profile. The page's address holds the
+// card data: no request the page makes (its scripts, styles, anything it
+// fetches later) may carry it as referrer. And the page may not leave its
+// origin: a main-frame request elsewhere (a redirect the navigation check
+// may not see) is blocked and reported to the driver. The engine may ask
+// from a thread of its own.
+class GuardaRequisicoes : public QWebEngineUrlRequestInterceptor {
 public:
-    using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
-    void interceptRequest(QWebEngineUrlRequestInfo& info) override { info.setHttpHeader("Referer", QByteArray()); }
+    GuardaRequisicoes(PaginaPagamento* dono, std::function<void(unsigned, QUrl)> aoDesviar)
+        : QWebEngineUrlRequestInterceptor(dono), aoDesviar_(std::move(aoDesviar))
+    {
+    }
+
+    void Vigiar(const QUrl& origem, unsigned geracao)
+    {
+        const QMutexLocker trava(&trava_);
+        origem_ = origem;
+        geracao_ = geracao;
+    }
+
+    // True when a request of run `geracao` was blocked.
+    bool Desviou(unsigned geracao) const { return desviou_.load() == geracao; }
+
+    void interceptRequest(QWebEngineUrlRequestInfo& info) override
+    {
+        info.setHttpHeader("Referer", QByteArray());
+        if (info.resourceType() != QWebEngineUrlRequestInfo::ResourceTypeMainFrame)
+            return;
+        QUrl origem;
+        unsigned geracao = 0;
+        {
+            const QMutexLocker trava(&trava_);
+            origem = origem_;
+            geracao = geracao_;
+        }
+        if (MesmaOrigem(info.requestUrl(), origem))
+            return;
+        info.block(true);
+        desviou_.store(geracao);
+        aoDesviar_(geracao, info.requestUrl());
+    }
+
+private:
+    std::function<void(unsigned, QUrl)> aoDesviar_;
+    mutable QMutex trava_;
+    QUrl origem_;
+    unsigned geracao_ = 0;
+    std::atomic<unsigned> desviou_{0};
+};
+
+namespace {
+
+// A page that refuses every main-frame navigation away from its origin
+// (a link, a script, a redirect, a form) and says so.
+class PaginaRestrita : public QWebEnginePage {
+public:
+    PaginaRestrita(QWebEngineProfile* perfil, QObject* pai, const QUrl& origem, std::function<void(QUrl)> aoDesviar)
+        : QWebEnginePage(perfil, pai), origem_(origem), aoDesviar_(std::move(aoDesviar))
+    {
+    }
+
+protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType, bool principal) override
+    {
+        if (!principal || MesmaOrigem(url, origem_))
+            return true;
+        aoDesviar_(url);
+        return false;
+    }
+
+private:
+    QUrl origem_;
+    std::function<void(QUrl)> aoDesviar_;
 };
 
 // A host that loads this library after making its application has not
@@ -83,6 +157,43 @@ bool StatusPedeEndereco(const QString& status)
     return Um(status, {"Iniciado", "BoletoImpresso"});
 }
 
+bool StatusRecusado(const QString& status)
+{
+    return Um(status, {"Cancelado", "Estornado", "Reembolsado"});
+}
+
+bool DesfechoIndeterminado(DesfechoPagina desfecho)
+{
+    switch (desfecho) {
+    case DesfechoPagina::SemResposta:
+    case DesfechoPagina::Interrompido:
+    case DesfechoPagina::Indeterminado:
+    case DesfechoPagina::ForaDaPagina:
+        return true;
+    case DesfechoPagina::Aprovado:
+    case DesfechoPagina::Recusado:
+    case DesfechoPagina::FalhaPagina:
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+int PortaEfetiva(const QUrl& endereco)
+{
+    const QString esquema = endereco.scheme();
+    return endereco.port(esquema == QLatin1String("https") ? 443 : esquema == QLatin1String("http") ? 80 : -1);
+}
+
+}  // namespace
+
+bool MesmaOrigem(const QUrl& a, const QUrl& b)
+{
+    return a.isValid() && b.isValid() && !a.host().isEmpty() && a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0
+           && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && PortaEfetiva(a) == PortaEfetiva(b);
+}
+
 bool StatusAprovado(const QString& status, int opcaoPagamento)
 {
     if (Um(status, {"Autorizado", "Concluido", "EmAnalise"}))
@@ -112,10 +223,21 @@ ResultadoPagina AvaliarResposta(const RespostaPagina& resposta, int opcaoPagamen
 {
     ResultadoPagina r;
     r.resposta = resposta;
-    if (!StatusAprovado(resposta.Status, opcaoPagamento)) {
+    if (StatusRecusado(resposta.Status)) {
         r.desfecho = DesfechoPagina::Recusado;
         r.motivo = resposta.Mensagem.isEmpty() ? QStringLiteral("Pagamento não aprovado (%1).").arg(resposta.Status)
                                                : resposta.Mensagem;
+        return r;
+    }
+    // Neither a success nor a refusal ("Processando", or "Iniciado" on a
+    // card): the payment may still go through.
+    if (!StatusAprovado(resposta.Status, opcaoPagamento)) {
+        r.desfecho = DesfechoPagina::Indeterminado;
+        r.motivo = QStringLiteral("A página de pagamento informou a situação \"%1\", que não diz se o pagamento foi "
+                                  "concluído.")
+                       .arg(resposta.Status);
+        if (!resposta.Mensagem.isEmpty())
+            r.motivo += QLatin1Char(' ') + resposta.Mensagem;
         return r;
     }
     // A slip or a debit that still has to be paid is only good with an
@@ -138,7 +260,12 @@ PaginaPagamento::PaginaPagamento(QObject* pai) : QObject(pai)
     perfil_ = new QWebEngineProfile(this);
     perfil_->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
     perfil_->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
-    perfil_->setUrlRequestInterceptor(new SemReferencia(perfil_));
+    // Told from whichever thread the engine asks on; acted on here.
+    guarda_ = new GuardaRequisicoes(this, [this](unsigned geracao, QUrl destino) {
+        QMetaObject::invokeMethod(
+            this, [this, geracao, destino] { Desviada(geracao, destino); }, Qt::QueuedConnection);
+    });
+    perfil_->setUrlRequestInterceptor(guarda_);
     sonda_ = new QTimer(this);
     sonda_->setInterval(kIntervaloSondaMs);
     connect(sonda_, &QTimer::timeout, this, &PaginaPagamento::Sondar);
@@ -163,9 +290,19 @@ void PaginaPagamento::Iniciar(const QUrl& endereco, int opcaoPagamento, int limi
     sondando_ = false;
     relogio_.start();
     fase_ = Fase::Carregando;
+    origem_ = endereco;
     if (!EnderecoPermitido(endereco.toString())) {
         QTimer::singleShot(0, this, [this] {
             Terminar({DesfechoPagina::FalhaPagina, {}, QStringLiteral("Endereço da página de pagamento recusado (só https).")});
+        });
+        return;
+    }
+    // The engine neither loads nor refuses a longer address: the buyer
+    // would wait the whole limit for a page that never comes.
+    if (endereco.toEncoded().size() > kMaximoEnderecoPagina) {
+        QTimer::singleShot(0, this, [this] {
+            Terminar({DesfechoPagina::FalhaPagina, {},
+                      QStringLiteral("O endereço da página de pagamento é longo demais para o navegador.")});
         });
         return;
     }
@@ -177,7 +314,11 @@ void PaginaPagamento::Iniciar(const QUrl& endereco, int opcaoPagamento, int limi
     }
     // A fresh page for every run: nothing of an earlier run (its loads, its
     // scripts, the card data in its address) reaches this one.
-    pagina_ = new QWebEnginePage(perfil_, this);
+    const unsigned geracao = geracao_;
+    guarda_->Vigiar(endereco, geracao);
+    pagina_ = new PaginaRestrita(perfil_, this, endereco, [this, geracao](QUrl destino) {
+        QTimer::singleShot(0, this, [this, geracao, destino] { Desviada(geracao, destino); });
+    });
     pagina_->settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
     pagina_->settings()->setAttribute(QWebEngineSettings::AutoLoadImages, false);
     // No icon request: it would carry the page's address once more.
@@ -186,6 +327,10 @@ void PaginaPagamento::Iniciar(const QUrl& endereco, int opcaoPagamento, int limi
         if (fase_ != Fase::Carregando)
             return;
         if (!ok) {
+            // A blocked redirect also fails the load: that is the page
+            // leaving, told by Desviada, not a page that never ran.
+            if (guarda_->Desviou(geracao_))
+                return;
             Terminar({DesfechoPagina::FalhaPagina, {}, QStringLiteral("A página de pagamento não pôde ser carregada.")});
             return;
         }
@@ -226,14 +371,19 @@ void PaginaPagamento::Sondar()
         // Ready once the document is complete and its script defined the
         // function; loadFinished alone comes before that on some pages.
         const QString pronto = QStringLiteral(
-                                   "(function(){if(document.readyState!=='complete')return 0;"
-                                   "return typeof window['%1']==='function'?1:-1;})()")
+                                   "(function(){if(document.readyState!=='complete')return [location.href,0];"
+                                   "return [location.href,typeof window['%1']==='function'?1:-1];})()")
                                    .arg(funcao);
         pagina_->runJavaScript(pronto, [this, guarda, geracao, funcao](const QVariant& v) {
             if (!guarda || geracao != geracao_ || fase_ != Fase::Carregando)
                 return;
             sondando_ = false;
-            const int estado = v.toInt();
+            // Only the payment page's own document counts (before it
+            // commits, the probe runs in the engine's empty first one).
+            const QVariantList lido = v.toList();
+            if (lido.size() != 2 || !MesmaOrigem(QUrl(lido.at(0).toString()), origem_))
+                return;
+            const int estado = lido.at(1).toInt();
             if (estado == 1) {
                 fase_ = Fase::Aguardando;
                 pagina_->runJavaScript(QStringLiteral("try{%1();}catch(e){}").arg(funcao));
@@ -245,14 +395,31 @@ void PaginaPagamento::Sondar()
         return;
     }
 
-    pagina_->runJavaScript(QStringLiteral("document.body?document.body.innerText:''"),
+    pagina_->runJavaScript(QStringLiteral("[location.href,document.body?document.body.innerText:'']"),
                            [this, guarda, geracao](const QVariant& v) {
                                if (!guarda || geracao != geracao_ || fase_ != Fase::Aguardando)
                                    return;
                                sondando_ = false;
-                               if (auto resposta = LerRespostaPagina(v.toString()))
+                               const QVariantList lido = v.toList();
+                               const QUrl documento = lido.isEmpty() ? QUrl() : QUrl(lido.at(0).toString());
+                               // An answer counts only from the page's own origin.
+                               if (!MesmaOrigem(documento, origem_)) {
+                                   Desviada(geracao, documento);
+                                   return;
+                               }
+                               if (auto resposta = LerRespostaPagina(lido.value(1).toString()))
                                    Terminar(AvaliarResposta(*resposta, opcao_));
                            });
+}
+
+void PaginaPagamento::Desviada(unsigned geracao, const QUrl& destino)
+{
+    if (geracao != geracao_ || fase_ == Fase::Parada)
+        return;
+    qWarning("Vendalo: a página de pagamento tentou sair da sua origem (para %s)",
+             qPrintable(destino.toString(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo)));
+    Terminar({DesfechoPagina::ForaDaPagina, {},
+              QStringLiteral("A página de pagamento tentou abrir outro endereço antes de informar o resultado.")});
 }
 
 void PaginaPagamento::Terminar(ResultadoPagina resultado)

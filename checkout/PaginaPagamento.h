@@ -30,11 +30,16 @@ struct RespostaPagina {
 
 enum class DesfechoPagina {
     Aprovado,       // a status that counts as success (StatusAprovado)
-    Recusado,       // any other status
+    Recusado,       // an explicit refusal (StatusRecusado)
     SemResposta,    // the page never wrote an answer in time
     FalhaPagina,    // the page could not be loaded or lacks the function
     Interrompido,   // Interromper() before an answer came
+    Indeterminado,  // a status that is neither: unknown or still in progress
+    ForaDaPagina,   // the page tried to leave its origin
 };
+
+// The outcomes after which the payment may or may not have gone through.
+VENDALO_EXPORT bool DesfechoIndeterminado(DesfechoPagina desfecho);
 
 struct ResultadoPagina {
     DesfechoPagina desfecho = DesfechoPagina::SemResposta;
@@ -51,6 +56,17 @@ VENDALO_EXPORT std::optional<RespostaPagina> LerRespostaPagina(const QString& te
 // address to pay at. Letter case does not matter.
 VENDALO_EXPORT bool StatusAprovado(const QString& status, int opcaoPagamento);
 VENDALO_EXPORT bool StatusPedeEndereco(const QString& status);
+// The service's statuses that say the payment was not made or was undone:
+// "Cancelado", "Estornado", "Reembolsado". Any status neither approved nor
+// refused leaves the outcome unknown.
+VENDALO_EXPORT bool StatusRecusado(const QString& status);
+
+// The longest address the browser engine loads (Chromium's limit on a URL,
+// 2 MiB); a longer one is never loaded nor refused, only waited for.
+constexpr qsizetype kMaximoEnderecoPagina = 2 * 1024 * 1024;
+
+// Same scheme, host and port.
+VENDALO_EXPORT bool MesmaOrigem(const QUrl& a, const QUrl& b);
 
 // "processaPagtoCredito", "processaPagtoDebito", "processaPagtoBoleto";
 // "" for an unknown option.
@@ -62,6 +78,8 @@ VENDALO_EXPORT QUrl EnderecoPagina(const QString& base, const QString& parametro
 // Decides the outcome of an answer for the option.
 VENDALO_EXPORT ResultadoPagina AvaliarResposta(const RespostaPagina& resposta, int opcaoPagamento);
 
+class GuardaRequisicoes;
+
 class VENDALO_EXPORT PaginaPagamento : public QObject {
     Q_OBJECT
 public:
@@ -69,7 +87,10 @@ public:
     ~PaginaPagamento() override;
 
     // Starts; Concluido comes once, later, from the event loop. The whole
-    // run (load, ready, answer) ends after `limiteMs` at most.
+    // run (load, ready, answer) ends after `limiteMs` at most. The page
+    // stays on the address's origin: a navigation elsewhere is refused and
+    // ends the run (ForaDaPagina), and the answer is read only from a
+    // document of that origin.
     void Iniciar(const QUrl& endereco, int opcaoPagamento, int limiteMs);
     // Ends a run at once with Interrompido; nothing when idle.
     void Interromper();
@@ -82,11 +103,15 @@ private:
     enum class Fase { Parada, Carregando, Aguardando };
     void Sondar();
     void Terminar(ResultadoPagina resultado);
+    // A navigation of the run `geracao` away from the origin was refused.
+    void Desviada(unsigned geracao, const QUrl& destino);
 
     QWebEngineProfile* perfil_ = nullptr;
+    GuardaRequisicoes* guarda_ = nullptr;
     QWebEnginePage* pagina_ = nullptr;
     QTimer* sonda_ = nullptr;
     QElapsedTimer relogio_;
+    QUrl origem_;  // the payment page's address
     Fase fase_ = Fase::Parada;
     int opcao_ = 0;
     int limiteMs_ = 0;

@@ -2,6 +2,8 @@
 
 #include <QLocale>
 
+#include <cmath>
+
 namespace vendalo {
 namespace {
 
@@ -29,7 +31,22 @@ std::optional<double> LerValor(const QString& texto)
 
 QString ValorParaServico(double valor)
 {
-    return QLocale::c().toString(valor, 'g', QLocale::FloatingPointShortest);
+    // 'g' writes 100000 as "1e+05", which a service reading digits takes
+    // for 1.
+    return QLocale::c().toString(valor, 'f', QLocale::FloatingPointShortest);
+}
+
+double ArredondarCentavos(double valor)
+{
+    if (!std::isfinite(valor))
+        return valor;
+    // Through the same two-decimal text the screens show.
+    return QLocale::c().toString(valor, 'f', 2).toDouble();
+}
+
+bool ValorValido(double valor)
+{
+    return std::isfinite(valor) && valor > 0;
 }
 
 }  // namespace vendalo

@@ -32,6 +32,11 @@ struct ParametrosCheckout {
     QString App_EmailSuporte;
     bool Finalizar = false;
     bool PagamentoProcessado = false;
+    // The outcome screen could not tell whether the payment went through
+    // (no answer, a stop, a status neither success nor refusal, a page that
+    // tried to leave): the run sends nothing more, and the attempt's id and
+    // token stay for the host to export and verify.
+    bool PagamentoIndeterminado = false;
     long InstituicaoSelecionada = 0;
     QString ParametrosPagina;
     int QuantidadeItens = 0;

@@ -2,6 +2,7 @@
 
 #include "ServidorHttpTeste.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -54,6 +55,8 @@ RespostaHttpTeste ServidorMoip::Responder(const PedidoHttp& pedido)
     }
     if (caminho == QLatin1String("/sandbox.asp")) {
         registrar();
+        if (!desvio_.isEmpty() && !desvioPorScript_)
+            return RespostaHttpTeste::Redirecionar(desvio_.toUtf8(), 302);
         return Resposta("text/html; charset=utf-8", PaginaHtml());
     }
     if (boleto.match(caminho).hasMatch())
@@ -119,15 +122,26 @@ QByteArray ServidorMoip::PaginaHtml() const
         resposta = {{"Status", "Iniciado"}, {"Codigo", 0}, {"Mensagem", "Boleto gerado."},
                     {"CodigoMoIP", "84787"}, {"Url", UrlBoleto()}};
         break;
+    case Pagina::Processando:
+        resposta = {{"Status", "Processando"}, {"Codigo", 0}, {"Mensagem", "Aguardando a operadora."},
+                    {"CodigoMoIP", "84788"}, {"Url", ""}};
+        break;
     case Pagina::Silencio:
         break;
     }
     const QByteArray json = pagina_ == Pagina::Silencio ? QByteArray("null")
                                                         : QJsonDocument(resposta).toJson(QJsonDocument::Compact);
+    // The destination as a JavaScript string: the JSON array's one element.
+    const QByteArray sair = desvioPorScript_ && !desvio_.isEmpty()
+                                ? "  location.href = "
+                                      + QJsonDocument(QJsonArray{desvio_}).toJson(QJsonDocument::Compact).mid(1).chopped(1)
+                                      + ";\n  return;\n"
+                                : QByteArray();
     return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Pagamento</title><script>\n"
            "var resposta = " + json + ";\n"
            "function responder() {\n"
-           "  if (resposta === null) return;\n"
+           + sair
+           + "  if (resposta === null) return;\n"
            "  setTimeout(function () { document.body.textContent = JSON.stringify(resposta); }, "
            + QByteArray::number(atrasoPagina_) + ");\n"
            "}\n"

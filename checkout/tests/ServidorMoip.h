@@ -26,6 +26,7 @@ public:
         Recusar,    // "Cancelado" with a reason
         Boleto,     // "Iniciado" with the address to pay at
         Silencio,   // the functions exist but never answer
+        Processando,  // "Processando": neither a success nor a refusal
     };
 
     struct Pedido {
@@ -45,6 +46,13 @@ public:
     void DefinirCredenciais(const QString& token, const QString& chave);
     void DefinirPagina(Pagina modo) { pagina_ = modo; }
     void DefinirAtrasoPagina(int milissegundos) { atrasoPagina_ = milissegundos; }
+    // The page leaves for `destino`: at once with a 302, or from its
+    // script when its function is called; "" stays.
+    void DefinirDesvio(const QString& destino, bool porScript)
+    {
+        desvio_ = destino;
+        desvioPorScript_ = porScript;
+    }
     // The status query's body; the default is RespostaConsultaPadrao().
     void DefinirRespostaConsulta(const QByteArray& corpo) { respostaConsulta_ = corpo; }
     // The token the instruction answer carries.
@@ -70,6 +78,8 @@ private:
     QByteArray autorizacao_;
     Pagina pagina_ = Pagina::Autorizar;
     int atrasoPagina_ = 300;
+    QString desvio_;
+    bool desvioPorScript_ = false;
     QByteArray respostaConsulta_;
     QString tokenInstrucao_ = QStringLiteral("T2N0L0X8E0S1Q2V4G6C8B0Z1A3B5C7D9F1H3J5K7M9P1R3S5");
     QList<Pedido> pedidos_;

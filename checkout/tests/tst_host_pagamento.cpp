@@ -4,6 +4,7 @@
 // verified and read back by name.
 #include "Apoio.h"
 #include "Respostas.h"
+#include "ServidorHttpTeste.h"
 #include "ServidorMoip.h"
 
 #include "checkout/Configuracao.h"
@@ -22,6 +23,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -405,6 +407,208 @@ private slots:
         QVERIFY2(d.resultado.contains(QStringLiteral("foi interrompida")), qPrintable(d.resultado));
         VerIndeterminado(d.resultado);
         QVERIFY(respostas_->CaixasCom(QStringLiteral("Deseja mesmo fechar")).isEmpty());
+    }
+
+    // A page that leaves its origin (a redirect, or its script) for one that
+    // serves an approved answer: refused before anything is asked there, and
+    // the outcome is not known.
+    void PaginaQueSaiDaOrigemNaoAprova_data()
+    {
+        QTest::addColumn<bool>("porScript");
+        QTest::newRow("302") << false;
+        QTest::newRow("script") << true;
+    }
+    void PaginaQueSaiDaOrigemNaoAprova()
+    {
+        QFETCH(bool, porScript);
+        apoio::ServidorHttpTeste outra;
+        outra.DefinirPadrao([](const apoio::PedidoHttp&) {
+            apoio::RespostaHttpTeste r;
+            r.cabecalhos.append({QByteArrayLiteral("Content-Type"), QByteArrayLiteral("text/html; charset=utf-8")});
+            r.corpo = "<html><head><script>function processaPagtoCredito(){} function processaPagtoDebito(){}"
+                      " function processaPagtoBoleto(){}</script></head><body>{\"Status\":\"Autorizado\","
+                      "\"Codigo\":0,\"Mensagem\":\"Pagamento autorizado.\",\"CodigoMoIP\":\"1\",\"Url\":\"\"}"
+                      "</body></html>";
+            return r;
+        });
+        servidor_->DefinirDesvio(outra.Endereco(QStringLiteral("/sandbox.asp?token=x")), porScript);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("tentou sair da sua origem")));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("página de pagamento: ")));
+        const Desfecho d = Pagar(0);
+        QVERIFY(d.roteiroCompleto);
+        QVERIFY(!d.processado);
+        VerIndeterminado(d.resultado);
+        QVERIFY2(outra.Pedidos().isEmpty(), outra.Pedidos().value(0).alvo.constData());
+    }
+
+    // A status that is neither a success nor a refusal: the payment may
+    // still go through, so the buyer is not told it failed.
+    void StatusSemDesfechoNaoSeSabe_data()
+    {
+        QTest::addColumn<int>("pagina");
+        QTest::addColumn<int>("opcao");
+        QTest::newRow("Processando") << int(apoio::ServidorMoip::Pagina::Processando) << 0;
+        QTest::newRow("Iniciado no cartão") << int(apoio::ServidorMoip::Pagina::Boleto) << 0;
+    }
+    void StatusSemDesfechoNaoSeSabe()
+    {
+        QFETCH(int, pagina);
+        QFETCH(int, opcao);
+        servidor_->DefinirPagina(apoio::ServidorMoip::Pagina(pagina));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("página de pagamento: ")));
+        const Desfecho d = Pagar(opcao);
+        QVERIFY(d.roteiroCompleto);
+        QVERIFY(!d.processado);
+        VerIndeterminado(d.resultado);
+    }
+
+    // Both clicks of a double-click queued before the first is handled:
+    // one instruction and one payment at the service.
+    void CliqueDuploUmPagamento()
+    {
+        // Whatever outcome screen shows a result is concluded.
+        int concluidos = 0;
+        QTimer concluir;
+        connect(&concluir, &QTimer::timeout, [&concluidos] {
+            QWidget* form3 = Tela("Form3");
+            if (form3 && form3->property("EstadoPagamento").toInt() >= 2 && !form3->property("concluido").toBool()) {
+                form3->setProperty("concluido", true);
+                ++concluidos;
+                Clicar(Filho<QAbstractButton>(form3, "Btn"));
+            }
+        });
+        concluir.start(50);
+        QObject execucao;
+        Roteiro roteiro({{[] { return Tela("Form2") != nullptr; },
+                          [] {
+                              QWidget* form2 = Tela("Form2");
+                              PreencherPagador(form2, 0);
+                              auto* botao = Filho<QAbstractButton>(form2, "Btn");
+                              // Two timers due together: the second is due before
+                              // the first is handled, as a queued input event is.
+                              QTimer::singleShot(1, Qt::PreciseTimer, botao, &QAbstractButton::click);
+                              QTimer::singleShot(1, Qt::PreciseTimer, botao, &QAbstractButton::click);
+                          }},
+                         {[&concluidos] { return concluidos > 0 && Tela("Form3") == nullptr; },
+                          [&execucao] {
+                              QTimer::singleShot(3000, &execucao, [] {
+                                  for (orvessa::Formulario* f : orvessa::Formulario::FormulariosCarregados())
+                                      f->Descarregar(true);
+                              });
+                          }}});
+        const bool processado =
+            Componentes::ChamarMetodo(checkout_.get(), QStringLiteral("App_ProcessarPagamento")).toBool();
+        QVERIFY(roteiro.Concluido());
+        QVERIFY(processado);
+        QCOMPARE(servidor_->PedidosEm(QStringLiteral("/ws/alpha/EnviarInstrucao")).size(), 1);
+        QCOMPARE(servidor_->PedidosEm(QStringLiteral("/sandbox.asp")).size(), 1);
+        QCOMPARE(concluidos, 1);
+    }
+
+    // After a page that never answered the buyer clicks again: nothing is
+    // sent, the reason is shown, and the first attempt's id and token are
+    // what the host exports.
+    void TempoEsgotadoNaoPagaDeNovo()
+    {
+        servidor_->DefinirPagina(apoio::ServidorMoip::Pagina::Silencio);
+        ConfigBiblioteca().TempoLimitePaginaMs = 3000;
+        const QString primeiroToken = QStringLiteral("T2N0L0X8E0S1Q2V4G6C8B0Z1A3B5C7D9F1H3J5K7M9P1R3S5");
+        const QString motivo = QStringLiteral("nenhum novo pagamento será enviado");
+        QString resultado;
+        QObject execucao;
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("não respondeu em 3 segundos")));
+        Roteiro roteiro({{[] { return Tela("Form2") != nullptr; },
+                          [] {
+                              QWidget* form2 = Tela("Form2");
+                              PreencherPagador(form2, 0);
+                              Clicar(Filho<QAbstractButton>(form2, "Btn"));
+                          }},
+                         {Form3Em(2),
+                          [&resultado] {
+                              QWidget* form3 = Tela("Form3");
+                              resultado = Filho<QWidget>(form3, "lblResultado")->property("Caption").toString();
+                              Clicar(Filho<QAbstractButton>(form3, "Btn"));
+                          }},
+                         {[] { return Tela("Form3") == nullptr && Tela("Form2") != nullptr; },
+                          [this] {
+                              // A second instruction would carry another token.
+                              servidor_->DefinirTokenInstrucao(QStringLiteral("SEGUNDO-TOKEN"));
+                              Clicar(Filho<QAbstractButton>(Tela("Form2"), "Btn"));
+                          }},
+                         {[this, &motivo] { return !respostas_->CaixasCom(motivo).isEmpty() || Form3Em(2)(); },
+                          [&execucao] {
+                              QTimer::singleShot(300, &execucao, [] {
+                                  for (orvessa::Formulario* f : orvessa::Formulario::FormulariosCarregados())
+                                      f->Descarregar(true);
+                              });
+                          }}});
+        const bool processado =
+            Componentes::ChamarMetodo(checkout_.get(), QStringLiteral("App_ProcessarPagamento")).toBool();
+        QVERIFY(roteiro.Concluido());
+        QVERIFY(!processado);
+        VerIndeterminado(resultado);
+        const auto instrucoes = servidor_->PedidosEm(QStringLiteral("/ws/alpha/EnviarInstrucao"));
+        QCOMPARE(instrucoes.size(), 1);
+        QCOMPARE(servidor_->PedidosEm(QStringLiteral("/sandbox.asp")).size(), 1);
+        const auto caixas = respostas_->CaixasCom(motivo);
+        QCOMPARE(caixas.size(), 1);
+        QVERIFY(caixas.first().texto.contains(kSuporte));
+
+        const QString arquivo = ambiente_->Caminho(QStringLiteral("indeterminado.ini"));
+        Componentes::ChamarMetodo(checkout_.get(), QStringLiteral("App_SalvarTransacao"), {arquivo});
+        const auto& u = orvessa::Utilitarios::Instancia();
+        QCOMPARE(u.LerINI(arquivo, "Checkout", "Token"), primeiroToken);
+        const QString id = u.LerINI(arquivo, "Checkout", "ID");
+        QVERIFY2(QString::fromUtf8(instrucoes.first().corpo).contains(QStringLiteral("<IdProprio>") + id + QStringLiteral("</IdProprio>")),
+                 qPrintable(id));
+        QCOMPARE(servidor_->PedidosEm(QStringLiteral("/ws/alpha/ConsultarInstrucao/")).last().caminho,
+                 QStringLiteral("/ws/alpha/ConsultarInstrucao/") + primeiroToken);
+    }
+
+    // A total that is no amount (not a number, negative, or left at 0 by a
+    // host passing text) sends nothing and pays nothing.
+    void ValorInvalidoNaoPaga_data()
+    {
+        QTest::addColumn<QVariant>("valor");
+        QTest::newRow("NaN") << QVariant(std::nan(""));
+        QTest::newRow("-50") << QVariant(-50.0);
+        QTest::newRow("texto \"19,90\"") << QVariant(QStringLiteral("19,90"));
+    }
+    void ValorInvalidoNaoPaga()
+    {
+        QFETCH(QVariant, valor);
+        Componentes::DefinirPropriedade(checkout_.get(), QStringLiteral("MOIP_ValorUnitario"), 0.0);
+        try {
+            Componentes::DefinirPropriedade(checkout_.get(), QStringLiteral("MOIP_ValorUnitario"), valor);
+        } catch (const plataforma::ErroExecucao& e) {
+            // Text is no Double for automation: the amount stays 0.
+            QCOMPARE(e.Numero(), 13L);
+        }
+        const QString motivo = QStringLiteral("valor total do pagamento não é válido");
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("valor total inválido")));
+        QObject execucao;
+        Roteiro roteiro({{[] { return Tela("Form2") != nullptr; },
+                          [] {
+                              QWidget* form2 = Tela("Form2");
+                              PreencherPagador(form2, 0);
+                              Clicar(Filho<QAbstractButton>(form2, "Btn"));
+                          }},
+                         {[this, &motivo] { return !respostas_->CaixasCom(motivo).isEmpty() || Form3Em(2)(); },
+                          [&execucao] {
+                              if (QWidget* form3 = Tela("Form3"))
+                                  Clicar(Filho<QAbstractButton>(form3, "Btn"));
+                              QTimer::singleShot(1500, &execucao, [] {
+                                  if (QWidget* form2 = Tela("Form2"))
+                                      form2->close();
+                              });
+                          }}});
+        const bool processado =
+            Componentes::ChamarMetodo(checkout_.get(), QStringLiteral("App_ProcessarPagamento")).toBool();
+        QVERIFY(roteiro.Concluido());
+        QVERIFY(!processado);
+        QCOMPARE(respostas_->CaixasCom(motivo).size(), 1);
+        QVERIFY(servidor_->PedidosEm(QStringLiteral("/ws/alpha/EnviarInstrucao")).isEmpty());
+        QVERIFY(servidor_->PedidosEm(QStringLiteral("/sandbox.asp")).isEmpty());
     }
 
     // Automation hosts read the indexed getters as properties with the item

@@ -133,6 +133,11 @@ private slots:
         QTest::newRow("1234.5") << 1234.5 << "1.234,50" << "1234.5";
         QTest::newRow("inteiro") << 12.0 << "12,00" << "12";
         QTest::newRow("zero") << 0.0 << "0,00" << "0";
+        // Round totals in plain digits: a service reading digits up to the
+        // first other character took "1e+05" for 1.
+        QTest::newRow("100000") << 100000.0 << "100.000,00" << "100000";
+        QTest::newRow("1000000") << 1000000.0 << "1.000.000,00" << "1000000";
+        QTest::newRow("1000000.5") << 1000000.5 << "1.000.000,50" << "1000000.5";
     }
 
     // Whatever the process locale: Brazilian on screen, "." to the service.
@@ -183,6 +188,9 @@ private slots:
         QTest::newRow("token em branco") << apoio::ServidorPagamento::Sucesso(QStringLiteral(" \t ")) << false
                                          << false << QString() << QString();
         QTest::newRow("vazio") << QByteArray("  \r\n") << false << false << QString() << QString();
+        // Trimmed as the status is: the token goes into an address and a query.
+        QTest::newRow("token entre brancos")
+            << apoio::ServidorPagamento::Sucesso(QStringLiteral("\n   T0K3N \r\n")) << true << true << tk << QString();
         QTest::newRow("não é XML") << QByteArray("<html><body>Bad gateway") << false << false << QString()
                                    << QString();
     }

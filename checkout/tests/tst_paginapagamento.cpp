@@ -34,12 +34,19 @@ private slots:
         QTest::addColumn<bool>("resposta");
         QTest::addColumn<int>("desfecho");
         const int aprovado = int(DesfechoPagina::Aprovado), recusado = int(DesfechoPagina::Recusado);
+        const int incerto = int(DesfechoPagina::Indeterminado);
         QTest::newRow("cartão autorizado") << "{\"Status\":\"Autorizado\",\"Codigo\":0}" << 0 << true << aprovado;
         QTest::newRow("caixa diferente") << "  {\"Status\":\"autorizado\"} " << 0 << true << aprovado;
         QTest::newRow("em análise") << "{\"Status\":\"EmAnalise\"}" << 0 << true << aprovado;
+        // Neither a success nor a refusal: the payment may still go through.
         QTest::newRow("cartão iniciado não basta") << "{\"Status\":\"Iniciado\",\"Url\":\"https://b.example/1\"}" << 0
-                                                   << true << recusado;
+                                                   << true << incerto;
+        QTest::newRow("processando") << "{\"Status\":\"Processando\"}" << 0 << true << incerto;
+        QTest::newRow("em revisão") << "{\"Status\":\"EmRevisao\"}" << 2 << true << incerto;
+        QTest::newRow("desconhecido") << "{\"Status\":\"Xyz\",\"Mensagem\":\"?\"}" << 1 << true << incerto;
         QTest::newRow("cancelado") << "{\"Status\":\"Cancelado\",\"Mensagem\":\"Recusado\"}" << 0 << true << recusado;
+        QTest::newRow("estornado") << "{\"Status\":\"estornado\"}" << 1 << true << recusado;
+        QTest::newRow("reembolsado") << "{\"Status\":\"Reembolsado\"}" << 2 << true << recusado;
         QTest::newRow("boleto com endereço") << "{\"Status\":\"Iniciado\",\"Url\":\"https://b.example/1\"}" << 2 << true
                                              << aprovado;
         QTest::newRow("boleto sem endereço") << "{\"Status\":\"BoletoImpresso\",\"Url\":\"\"}" << 2 << true << recusado;
@@ -139,6 +146,41 @@ private slots:
         // Nothing more arrives from the stopped run.
         QTest::qWait(500);
         QCOMPARE(concluido.count(), 1);
+    }
+
+    // The engine loads an address of up to 2 MiB; a longer one (a token of
+    // megabytes) it neither loads nor refuses: the run ends at once as not
+    // made, with nothing asked.
+    void EnderecoLongoDemaisTerminaLogo_data()
+    {
+        QTest::addColumn<qsizetype>("tamanho");
+        QTest::addColumn<bool>("carrega");
+        QTest::newRow("no limite") << kMaximoEnderecoPagina << true;
+        QTest::newRow("um a mais") << kMaximoEnderecoPagina + 1 << false;
+        QTest::newRow("3 MiB") << qsizetype(3 * 1024 * 1024) << false;
+    }
+    void EnderecoLongoDemaisTerminaLogo()
+    {
+        QFETCH(qsizetype, tamanho);
+        QFETCH(bool, carrega);
+        servidor_.DefinirPagina(apoio::ServidorMoip::Pagina::Autorizar);
+        const qsizetype base = EnderecoPagina(servidor_.Endereco(), QStringLiteral("token=")).toEncoded().size();
+        const QUrl endereco = EnderecoPagina(servidor_.Endereco(),
+                                             QStringLiteral("token=") + QString(tamanho - base, QLatin1Char('T')));
+        QCOMPARE(endereco.toEncoded().size(), tamanho);
+        const qsizetype antes = servidor_.PedidosEm(QStringLiteral("/sandbox.asp")).size();
+        PaginaPagamento pagina;
+        QSignalSpy concluido(&pagina, &PaginaPagamento::Concluido);
+        pagina.Iniciar(endereco, 0, 60000);
+        QVERIFY(concluido.wait(carrega ? 60000 : 5000));
+        const auto r = concluido.at(0).at(0).value<ResultadoPagina>();
+        QCOMPARE(servidor_.PedidosEm(QStringLiteral("/sandbox.asp")).size() - antes, carrega ? 1 : 0);
+        if (carrega) {
+            QVERIFY2(r.desfecho == DesfechoPagina::Aprovado, qPrintable(r.motivo));
+            return;
+        }
+        QCOMPARE(int(r.desfecho), int(DesfechoPagina::FalhaPagina));
+        QVERIFY2(r.motivo.contains(QLatin1String("longo demais")), qPrintable(r.motivo));
     }
 
     void SoHttpsForaDoLoopback()

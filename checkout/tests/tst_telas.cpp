@@ -23,6 +23,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QXmlStreamReader>
+#include <cmath>
 #include <memory>
 
 using namespace vendalo;
@@ -185,6 +186,80 @@ private slots:
         QCOMPARE(total, 12.5);
         QVERIFY(!segunda);
         QVERIFY(respostas_->Caixas().isEmpty());
+    }
+
+    // What the payer screen shows is what the instruction carries, in plain
+    // decimal, with the quantity screen or without it; a total that is no
+    // amount to charge sends nothing and the screen says so.
+    void valorMostradoEEnviado_data()
+    {
+        QTest::addColumn<double>("unitario");
+        QTest::addColumn<QString>("quantidade");  // "": the quantity screen is skipped
+        QTest::addColumn<QString>("mostrado");    // the payer screen's label after "Valor total: "
+        QTest::addColumn<QString>("enviado");     // "": nothing may be sent
+        QTest::newRow("100000") << 100000.0 << "" << "R$ 100.000,00" << "100000";
+        QTest::newRow("4 x 25000") << 25000.0 << "4" << "R$ 100.000,00" << "100000";
+        QTest::newRow("1000000") << 1000000.0 << "" << "R$ 1.000.000,00" << "1000000";
+        QTest::newRow("19.999") << 19.999 << "" << "R$ 20,00" << "20";
+        QTest::newRow("1 x 19.999") << 19.999 << "1" << "R$ 20,00" << "20";
+        QTest::newRow("3 x 3.337") << 3.337 << "3" << "R$ 10,01" << "10.01";
+        QTest::newRow("0.004") << 0.004 << "" << "R$ 0,00" << "";
+        QTest::newRow("NaN") << std::nan("") << "" << "inválido" << "";
+        QTest::newRow("-50") << -50.0 << "" << "R$ -50,00" << "";
+        QTest::newRow("0") << 0.0 << "" << "R$ 0,00" << "";
+        QTest::newRow("2 x 0") << 0.0 << "2" << "R$ 0,00" << "";
+    }
+
+    void valorMostradoEEnviado()
+    {
+        QFETCH(double, unitario);
+        QFETCH(QString, quantidade);
+        QFETCH(QString, mostrado);
+        QFETCH(QString, enviado);
+        ParametrosCheckout& p = Parametros();
+        p.MOIP_OmitirTelaInicial = quantidade.isEmpty();
+        p.MOIP_ValorUnitario = unitario;
+        // A total left from an earlier run must not stand in for this one.
+        p.ValorTotal = 19.9;
+        if (enviado.isEmpty())
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("valor total inválido")));
+        QString rotulo;
+        bool quantidadeDada = false;
+        QTimer passo;
+        connect(&passo, &QTimer::timeout, [&] {
+            if (p.form1 && p.form1->isVisible() && !quantidadeDada) {
+                quantidadeDada = true;
+                p.form1->txtQuantidade()->DefinirTexto(quantidade);
+                QTimer::singleShot(0, p.form1->Btn(), &QAbstractButton::click);
+                return;
+            }
+            if (!p.form2 || !p.form2->isVisible() || !rotulo.isEmpty())
+                return;
+            passo.stop();
+            rotulo = p.form2->lblValorTotal()->text();
+            Preencher(p.form2);
+            p.form2->Btn()->click();
+            p.form2->close();
+            // Once the quantity screen's click has returned; never in a
+            // later row.
+            QTimer::singleShot(0, &passo, [&p] {
+                if (p.form1)
+                    p.form1->close();
+            });
+        });
+        passo.start(20);
+        Checkout host;
+        QCOMPARE(host.App_ProcessarPagamento(), false);
+        QCOMPARE(rotulo, QStringLiteral("Valor total: ") + mostrado);
+        if (enviado.isEmpty()) {
+            QVERIFY(servidor_->Pedidos().isEmpty());
+            QCOMPARE(respostas_->CaixasCom(QStringLiteral("valor total do pagamento não é válido")).size(), 1);
+            return;
+        }
+        QCOMPARE(servidor_->Pedidos().size(), 1);
+        bool valido = false;
+        QCOMPARE(ValorElemento(servidor_->Pedidos().first().corpo, QStringLiteral("Valor"), &valido), enviado);
+        QVERIFY(valido);
     }
 
     // ---- quantity screen ----------------------------------------------------------------
