@@ -192,11 +192,20 @@ bool ConsultarArquivoUpdater(const QString& idAplicativo, bool& oferta)
         return false;
     }
 
-    Util().GravarINI(arquivo, kSecaoApp, QStringLiteral("AppId"), idAplicativo);
-    Util().GravarINI(arquivo, kSecaoApp, QStringLiteral("AppVersion"), TextoVersaoPrograma());
-    Util().GravarINI(arquivo, kSecaoApp, QStringLiteral("AppaffID"), QString::number(ObterAfiliado()));
-    Util().GravarINI(arquivo, kSecaoApp, QStringLiteral("AppDateInstall"), ObterDataInstalacao());
-    Util().GravarINI(arquivo, kSecaoApp, QStringLiteral("AppDateUpdate"), ObterDataAtualizacao());
+    // Our identification, one change of the file the updater shares.
+    const QList<QPair<QString, QString>> identificacao = {
+        {QStringLiteral("AppId"), idAplicativo},
+        {QStringLiteral("AppVersion"), TextoVersaoPrograma()},
+        {QStringLiteral("AppaffID"), QString::number(ObterAfiliado())},
+        {QStringLiteral("AppDateInstall"), ObterDataInstalacao()},
+        {QStringLiteral("AppDateUpdate"), ObterDataAtualizacao()},
+    };
+    Util().AlterarINI(arquivo, [&](orvessa::ConteudoINI& ini) {
+        for (const auto& [chave, valor] : identificacao)
+            if (!ini.Gravar(kSecaoApp, chave, valor))
+                return false;
+        return true;
+    });
 
     const QString verificado = Util().LerINI(arquivo, QStringLiteral("Main"), QStringLiteral("SuccessfullyChecked"));
     if (!Util().ValidarData(verificado, 25))
