@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include <curl/curl.h>
+#include <zlib.h>
 
 #include <map>
 #include <memory>
@@ -153,6 +154,9 @@ private:
     void Encerrar(FimTransferencia motivo, const QString& erro);
     bool Parado() const { return etapa_.fim == Etapa::Fim::Motivo || encerrar_; }
     void Concluir(CURLcode codigo);
+    bool Guardar(const char* dados, qint64 n);
+    bool Descompactar(const char* dados, size_t n);
+    void FecharDescompactador();
 
     const LimitesTransferencia& limites_;
     DestinoTransferencia* destino_;
@@ -189,6 +193,12 @@ private:
     QList<QByteArray> comprimentos_;
     QByteArray pendente_;
     QByteArray gravando_;
+    // An answer kept in memory may come compressed: it is inflated here,
+    // under the cap, and must end where its stream ends.
+    std::unique_ptr<z_stream> inflador_;
+    bool fimFluxo_ = false;
+    qint64 compactados_ = 0;
+    QByteArray codificacao_;
     char erroCurl_[CURL_ERROR_SIZE] = {};
 };
 
@@ -237,6 +247,7 @@ bool Execucao::LinhaCabecalho(const QByteArray& linha)
         r_.cabecalhos.clear();
         comprimentos_.clear();
         codificado_ = false;
+        codificacao_.clear();
         fragmentado_ = false;
         return true;
     }
@@ -252,7 +263,10 @@ bool Execucao::LinhaCabecalho(const QByteArray& linha)
         for (const QByteArray& parte : valor.split(','))
             comprimentos_.append(parte.trimmed());
     } else if (nome.compare("Content-Encoding", Qt::CaseInsensitive) == 0) {
-        codificado_ = codificado_ || valor.compare("identity", Qt::CaseInsensitive) != 0;
+        if (valor.compare("identity", Qt::CaseInsensitive) != 0) {
+            codificado_ = true;
+            codificacao_ = valor.toLower();
+        }
     } else if (nome.compare("Transfer-Encoding", Qt::CaseInsensitive) == 0) {
         fragmentado_ = true;
     }
@@ -289,7 +303,7 @@ bool Execucao::FimCabecalho()
         redirecionar_ = true;
         etapa_.proximo = url_.resolved(QUrl::fromEncoded(local, QUrl::TolerantMode));
         // A short body is read so the connection can serve the next hop.
-        return cabeca_ || (total_ >= 0 && total_ <= kDescarteRedirecionamento && !codificado_);
+        return cabeca_ || (total_ >= 0 && total_ <= kDescarteRedirecionamento);
     }
     if (r_.status == 206 && !pediuFaixa_) {
         Encerrar(FimTransferencia::FalhaRede,
@@ -299,6 +313,21 @@ bool Execucao::FimCabecalho()
     if (destino_ && (r_.status < 200 || r_.status > 299)) {
         encerrar_ = true;
         return false;
+    }
+    // Only what was asked for is decoded; a download is taken as sent.
+    if (!destino_ && codificado_) {
+        if (codificacao_ != "gzip" && codificacao_ != "x-gzip" && codificacao_ != "deflate") {
+            Encerrar(FimTransferencia::FalhaRede, QStringLiteral("A resposta veio numa codificação não pedida (%1).")
+                                                      .arg(QString::fromLatin1(codificacao_)));
+            return false;
+        }
+        inflador_ = std::make_unique<z_stream>();
+        // gzip or zlib, told apart by their headers.
+        if (inflateInit2(inflador_.get(), 15 + 32) != Z_OK) {
+            inflador_.reset();
+            Encerrar(FimTransferencia::FalhaRede, QStringLiteral("Não foi possível preparar a descompactação."));
+            return false;
+        }
     }
     // A HEAD answer announces a size it does not send.
     if (!destino_ && !cabeca_ && limites_.tamanhoMaximo >= 0 && total_ > limites_.tamanhoMaximo) {
@@ -321,15 +350,9 @@ size_t Execucao::Escrever(const char* dados, size_t n)
         return 0;
     vistos_ += qint64(n);
     if (!destino_) {
-        // Decoded bytes count here, so a compression bomb stops at the cap too.
-        if (limites_.tamanhoMaximo >= 0 && r_.corpo.size() + qint64(n) > limites_.tamanhoMaximo) {
-            Encerrar(FimTransferencia::RespostaGrande,
-                     QStringLiteral("A resposta passa de %1 bytes, o limite aceito.").arg(limites_.tamanhoMaximo));
-            return 0;
-        }
-        r_.corpo.append(dados, qsizetype(n));
-        r_.recebidos += qint64(n);
-        return n;
+        if (inflador_)
+            return Descompactar(dados, n) ? n : 0;
+        return Guardar(dados, qint64(n)) ? n : 0;
     }
     if (pendente_.size() >= kLoteEscrita) {
         // The destination has not taken the last batch yet: libcurl keeps
@@ -340,6 +363,63 @@ size_t Execucao::Escrever(const char* dados, size_t n)
     }
     pendente_.append(dados, qsizetype(n));
     return n;
+}
+
+// Decoded bytes count against the cap, so a compression bomb stops there.
+bool Execucao::Guardar(const char* dados, qint64 n)
+{
+    if (limites_.tamanhoMaximo >= 0 && r_.corpo.size() + n > limites_.tamanhoMaximo) {
+        Encerrar(FimTransferencia::RespostaGrande,
+                 QStringLiteral("A resposta passa de %1 bytes, o limite aceito.").arg(limites_.tamanhoMaximo));
+        return false;
+    }
+    r_.corpo.append(dados, qsizetype(n));
+    r_.recebidos += n;
+    return true;
+}
+
+bool Execucao::Descompactar(const char* dados, size_t n)
+{
+    compactados_ += qint64(n);
+    if (fimFluxo_) {
+        Encerrar(FimTransferencia::FalhaRede, QStringLiteral("A resposta traz dados depois do fim do conteúdo compactado."));
+        return false;
+    }
+    z_stream& z = *inflador_;
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(dados));
+    z.avail_in = uInt(n);
+    char saida[64 * 1024];
+    // Until the input is used up and zlib holds no more output for us.
+    do {
+        z.next_out = reinterpret_cast<Bytef*>(saida);
+        z.avail_out = sizeof saida;
+        const int codigo = inflate(&z, Z_NO_FLUSH);
+        if (codigo != Z_OK && codigo != Z_STREAM_END && codigo != Z_BUF_ERROR) {
+            Encerrar(FimTransferencia::FalhaRede,
+                     QStringLiteral("A resposta não pôde ser descompactada (%1).")
+                         .arg(QString::fromLatin1(z.msg ? z.msg : "dados inválidos")));
+            return false;
+        }
+        if (!Guardar(saida, qint64(sizeof saida - z.avail_out)))
+            return false;
+        fimFluxo_ = codigo == Z_STREAM_END;
+        if (codigo == Z_BUF_ERROR)
+            break;
+    } while (!fimFluxo_ && (z.avail_in > 0 || z.avail_out == 0));
+    if (fimFluxo_ && z.avail_in > 0) {
+        Encerrar(FimTransferencia::FalhaRede, QStringLiteral("A resposta traz dados depois do fim do conteúdo compactado."));
+        return false;
+    }
+    return true;
+}
+
+void Execucao::FecharDescompactador()
+{
+    if (inflador_)
+        inflateEnd(inflador_.get());
+    inflador_.reset();
+    fimFluxo_ = false;
+    compactados_ = 0;
 }
 
 void Execucao::Vigiar(curl_socket_t s, int acao)
@@ -470,9 +550,6 @@ void Execucao::Concluir(CURLcode codigo)
     case CURLE_PARTIAL_FILE:
         falha(QStringLiteral("A conexão terminou antes do fim da resposta (%1 de %2 bytes).").arg(lidos).arg(total_));
         return;
-    case CURLE_BAD_CONTENT_ENCODING:
-        falha(QStringLiteral("A resposta não pôde ser descompactada: %1").arg(texto));
-        return;
     case CURLE_COULDNT_CONNECT:
         falha(QStringLiteral("Não foi possível conectar a %1: %2").arg(Exibir(url_), texto));
         return;
@@ -503,6 +580,8 @@ void Execucao::Concluir(CURLcode codigo)
     }
     if (!cabeca_ && total_ >= 0 && !fragmentado_ && lidos != total_ && r_.status >= 200 && r_.status < 300)
         falha(QStringLiteral("A conexão terminou antes do fim da resposta (%1 de %2 bytes).").arg(lidos).arg(total_));
+    else if (inflador_ && compactados_ > 0 && !fimFluxo_)
+        falha(QStringLiteral("A resposta compactada terminou antes do fim do seu conteúdo."));
 }
 
 Etapa Execucao::Executar(const QByteArray& metodo, const QUrl& url,
@@ -514,6 +593,8 @@ Etapa Execucao::Executar(const QByteArray& metodo, const QUrl& url,
     cabeca_ = metodo == "HEAD";
     cabecalhoLido_ = redirecionar_ = encerrar_ = terminado_ = pausado_ = entregando_ = false;
     codificado_ = fragmentado_ = false;
+    codificacao_.clear();
+    FecharDescompactador();
     codigo_ = CURLE_OK;
     total_ = -1;
     descartados_ = vistos_ = vistosAntes_ = avisados_ = 0;
@@ -550,10 +631,13 @@ Etapa Execucao::Executar(const QByteArray& metodo, const QUrl& url,
     // A proxy named in the environment must never see loopback traffic.
     if (EnderecoLoopback(url))
         curl_easy_setopt(e, CURLOPT_NOPROXY, "*");
-    // A download is the file as stored; a small answer may come compressed
-    // (decoded under its cap).
-    if (!destino_)
-        curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
+    // A download is the file as stored; a small answer may come compressed,
+    // decoded here rather than by libcurl, which takes a truncated stream
+    // for a whole one.
+    curl_easy_setopt(e, CURLOPT_HTTP_CONTENT_DECODING, 0L);
+    bool pediuCodificacao = false;
+    for (const auto& c : cabecalhos)
+        pediuCodificacao = pediuCodificacao || c.first.compare("Accept-Encoding", Qt::CaseInsensitive) == 0;
     {
         QMutexLocker trava(&TravaAutoridade());
         if (!AutoridadeExtra().isEmpty()) {
@@ -578,6 +662,8 @@ Etapa Execucao::Executar(const QByteArray& metodo, const QUrl& url,
     curl_slist* itens = nullptr;
     // The body goes with the request, without waiting for a 100 Continue.
     itens = curl_slist_append(itens, "Expect:");
+    if (!destino_ && !pediuCodificacao)
+        itens = curl_slist_append(itens, "Accept-Encoding: gzip, deflate");
     for (const auto& [nome, valor] : cabecalhos) {
         const QByteArray linha = valor.isEmpty() ? nome + ';' : nome + ": " + valor;
         if (curl_slist* mais = curl_slist_append(itens, linha.constData()))
@@ -679,6 +765,7 @@ Etapa Execucao::Executar(const QByteArray& metodo, const QUrl& url,
     estagnacao_ = nullptr;
     pendente_.clear();
     gravando_.clear();
+    FecharDescompactador();
     return etapa_;
 }
 
