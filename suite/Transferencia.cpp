@@ -490,35 +490,39 @@ void Execucao::Depois()
 }
 
 // Hands what waits to the destination, outside libcurl. Host code runs in
-// Progresso and may spin the event loop; a nested call only buffers.
+// Progresso and the stop condition and may spin the event loop: what
+// arrives meanwhile only waits here (the transfer pauses once the batch is
+// full) and goes out when they return, so they never nest.
 void Execucao::Entregar()
 {
     if (!destino_ || entregando_)
         return;
     entregando_ = true;
-    while (!Parado() && !pendente_.isEmpty() && (terminado_ || pendente_.size() >= kLoteEscrita)) {
-        gravando_.swap(pendente_);
-        QString erro;
-        if (!destino_->Gravar(gravando_.constData(), gravando_.size(), erro)) {
-            Encerrar(FimTransferencia::FalhaRede, erro);
+    for (;;) {
+        while (!Parado() && !pendente_.isEmpty() && (terminado_ || pendente_.size() >= kLoteEscrita)) {
+            gravando_.swap(pendente_);
+            QString erro;
+            if (!destino_->Gravar(gravando_.constData(), gravando_.size(), erro)) {
+                Encerrar(FimTransferencia::FalhaRede, erro);
+                break;
+            }
+            r_.recebidos += gravando_.size();
+            gravando_.resize(0);
+            if (pausado_ && easy_ && !terminado_) {
+                pausado_ = false;
+                curl_easy_pause(easy_, CURLPAUSE_CONT);
+            }
+        }
+        const qint64 chegados = r_.recebidos + pendente_.size();
+        if (Parado() || !cabecalhoLido_ || redirecionar_ || chegados == avisados_)
             break;
-        }
-        r_.recebidos += gravando_.size();
-        gravando_.resize(0);
-        if (pausado_ && easy_ && !terminado_) {
-            pausado_ = false;
-            curl_easy_pause(easy_, CURLPAUSE_CONT);
-        }
-    }
-    const qint64 chegados = r_.recebidos + pendente_.size();
-    const bool avisar = !Parado() && cabecalhoLido_ && !redirecionar_ && chegados != avisados_;
-    avisados_ = chegados;
-    entregando_ = false;
-    // What waits for the next write has arrived all the same.
-    if (avisar)
+        avisados_ = chegados;
+        // What waits for the next write has arrived all the same.
         destino_->Progresso(chegados, total_);
-    if (limites_.parar && !Parado() && !terminado_ && limites_.parar())
-        Encerrar(FimTransferencia::Interrompida, QStringLiteral("A operação foi interrompida."));
+        if (limites_.parar && !Parado() && !terminado_ && limites_.parar())
+            Encerrar(FimTransferencia::Interrompida, QStringLiteral("A operação foi interrompida."));
+    }
+    entregando_ = false;
 }
 
 void Execucao::Encerrar(FimTransferencia motivo, const QString& erro)
