@@ -9,6 +9,7 @@
 
 #include <QElapsedTimer>
 #include <QRegularExpression>
+#include <QSemaphore>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -50,6 +51,50 @@ public:
         dados.append(d, n);
         return true;
     }
+};
+
+// A server in a thread of its own, so it sends as fast as the socket
+// takes it rather than as fast as the client's event loop turns.
+class ServidorEmThread : public QThread {
+public:
+    explicit ServidorEmThread(std::function<void(ServidorHttpTeste&)> preparar) : preparar_(std::move(preparar)) {}
+    ~ServidorEmThread() override
+    {
+        quit();
+        wait();
+    }
+    QString Iniciar(const QString& caminho)
+    {
+        caminho_ = caminho;
+        start();
+        pronto_.acquire();
+        return endereco_;
+    }
+    // Body bytes sent, once the thread is stopped.
+    qint64 Parar()
+    {
+        quit();
+        wait();
+        return enviados_;
+    }
+
+protected:
+    void run() override
+    {
+        ServidorHttpTeste s;
+        preparar_(s);
+        endereco_ = s.Endereco(caminho_);
+        pronto_.release();
+        exec();
+        enviados_ = s.BytesEnviados();
+    }
+
+private:
+    std::function<void(ServidorHttpTeste&)> preparar_;
+    QString caminho_;
+    QString endereco_;
+    QSemaphore pronto_;
+    qint64 enviados_ = 0;
 };
 
 // `tamanho` bytes of `byte`, compressed as gzip: a few hundred KB that
@@ -259,17 +304,54 @@ private slots:
     void respostaEnorme()
     {
         QFETCH(bool, umFragmento);
-        ServidorHttpTeste s;
-        RespostaHttpTeste enorme;
-        enorme.tamanhoAnunciado = -2;
-        enorme.umFragmento = umFragmento;
-        enorme.bloco = 64 * 1024;
-        enorme.repetirBlocos = 400 * 16;
-        s.Definir(QStringLiteral("/enorme"), enorme);
-        const ResultadoTransferencia r = Transferir(Pedido(s.Endereco(QStringLiteral("/enorme"))), {});
+        ServidorEmThread s([umFragmento](ServidorHttpTeste& servidor) {
+            RespostaHttpTeste enorme;
+            enorme.tamanhoAnunciado = -2;
+            enorme.umFragmento = umFragmento;
+            enorme.bloco = 64 * 1024;
+            enorme.repetirBlocos = 400 * 16;
+            servidor.Definir(QStringLiteral("/enorme"), enorme);
+        });
+        const ResultadoTransferencia r = Transferir(Pedido(s.Iniciar(QStringLiteral("/enorme"))), {});
+        const qint64 enviados = s.Parar();
         QCOMPARE(r.fim, FimTransferencia::RespostaGrande);
         QVERIFY(r.corpo.isEmpty() || r.corpo.size() <= kLimiteRespostaTexto);
-        QVERIFY2(s.BytesEnviados() < 64LL * 1024 * 1024, qPrintable(QString::number(s.BytesEnviados())));
+        QVERIFY2(enviados < 64LL * 1024 * 1024, qPrintable(QString::number(enviados)));
+    }
+
+    // One 256 MB chunk at full speed to a download: what the server has sent
+    // and the destination has not yet been given stays within socket
+    // buffers and a batch, never a large part of the chunk.
+    void fragmentoEnormeNumDownload()
+    {
+        constexpr qint64 kTotal = 256LL * 1024 * 1024;
+        ServidorHttpTeste* servidor = nullptr;
+        ServidorEmThread s([&servidor](ServidorHttpTeste& srv) {
+            RespostaHttpTeste enorme;
+            enorme.umFragmento = true;
+            enorme.bloco = 256 * 1024;
+            enorme.repetirBlocos = kTotal / enorme.bloco;
+            srv.Definir(QStringLiteral("/enorme"), enorme);
+            servidor = &srv;
+        });
+        class Medidor : public DestinoTransferencia {
+        public:
+            ServidorHttpTeste** servidor = nullptr;
+            qint64 recebidos = 0;
+            qint64 maiorAtraso = 0;
+            bool Gravar(const char*, qint64 n, QString&) override
+            {
+                recebidos += n;
+                maiorAtraso = qMax(maiorAtraso, (*servidor)->BytesEnviados() - recebidos);
+                return true;
+            }
+        } medidor;
+        medidor.servidor = &servidor;
+        const ResultadoTransferencia r = Transferir(Pedido(s.Iniciar(QStringLiteral("/enorme"))), {}, &medidor);
+        s.Parar();
+        QVERIFY2(r.Sucesso(), qPrintable(r.erro));
+        QCOMPARE(medidor.recebidos, kTotal);
+        QVERIFY2(medidor.maiorAtraso < 48LL * 1024 * 1024, qPrintable(QString::number(medidor.maiorAtraso)));
     }
 
     // With a destination, an error status is not the file: nothing is

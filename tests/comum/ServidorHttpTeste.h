@@ -19,6 +19,7 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -115,8 +116,9 @@ public:
     // TCP connections accepted since the start or the last ZerarConexoes().
     int ConexoesAceitas() const { return conexoesAceitas_; }
     void ZerarConexoes() { conexoesAceitas_ = 0; }
-    // Body bytes handed to the sockets so far.
-    qint64 BytesEnviados() const { return bytesEnviados_; }
+    // Body bytes handed to the sockets so far (readable from another thread
+    // than the server's).
+    qint64 BytesEnviados() const { return bytesEnviados_.load(); }
 
 private:
     struct Estado;
@@ -133,7 +135,7 @@ private:
     QList<PedidoHttp> pedidos_;
     QHash<QTcpSocket*, std::shared_ptr<Estado>> conexoes_;
     int conexoesAceitas_ = 0;
-    qint64 bytesEnviados_ = 0;
+    std::atomic<qint64> bytesEnviados_{0};
 };
 
 }  // namespace apoio
