@@ -34,7 +34,7 @@ constexpr qint64 kLoteEscrita = 1024 * 1024;
 // connection can serve the next hop; a larger one closes it.
 constexpr qint64 kDescarteRedirecionamento = 64 * 1024;
 // How often a running transfer asks its stop condition.
-constexpr int kIntervaloParadaMs = 20;
+constexpr int kIntervaloParadaMs = 10;
 // With no deadline given, a transfer still ends: an answer kept in memory
 // after 10 minutes, one written to a destination after a day.
 constexpr int kTetoSemDestinoMs = 10 * 60 * 1000;
