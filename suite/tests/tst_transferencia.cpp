@@ -214,6 +214,7 @@ private slots:
         QTest::newRow("fragmento malformado") << "malformado" << FimTransferencia::FalhaRede << false;
         QTest::newRow("fragmento malformado num download") << "malformado" << FimTransferencia::FalhaRede << true;
         QTest::newRow("gzip corrompido") << "corrompido" << FimTransferencia::FalhaRede << false;
+        QTest::newRow("gzip truncado") << "truncado" << FimTransferencia::FalhaRede << false;
         QTest::newRow("bomba gzip") << "bomba" << FimTransferencia::RespostaGrande << false;
         QTest::newRow("tamanhos conflitantes") << "conflito" << FimTransferencia::FalhaRede << false;
         QTest::newRow("tamanhos conflitantes num download") << "conflito" << FimTransferencia::FalhaRede << true;
@@ -252,6 +253,10 @@ private slots:
         RespostaHttpTeste corrompido = Corpo(Gzip(100, 'a').left(12) + QByteArray(300, '\x7f'));
         corrompido.cabecalhos.append({QByteArrayLiteral("Content-Encoding"), QByteArrayLiteral("gzip")});
         s.Definir(QStringLiteral("/corrompido"), corrompido);
+        // Whole in its length, but the compressed stream stops halfway.
+        RespostaHttpTeste truncado = Corpo(Gzip(1000, 't').chopped(8));
+        truncado.cabecalhos.append({QByteArrayLiteral("Content-Encoding"), QByteArrayLiteral("gzip")});
+        s.Definir(QStringLiteral("/truncado"), truncado);
         if (caso == QLatin1String("bomba")) {
             RespostaHttpTeste bomba = Corpo(Gzip(64LL * 1024 * 1024, '\0'));
             bomba.cabecalhos.append({QByteArrayLiteral("Content-Encoding"), QByteArrayLiteral("gzip")});
