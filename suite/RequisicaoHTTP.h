@@ -1,5 +1,5 @@
 #pragma once
-// A small synchronous HTTP client on Qt Network (one Transferir per call). While a request waits the
+// A small synchronous HTTP client (one Transferir per call). While a request waits the
 // event loop keeps running (the window stays responsive and re-entrant clicks
 // are delivered), so callers must guard against re-entry as they would with
 // DoEvents.

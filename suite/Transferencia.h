@@ -2,9 +2,12 @@
 // One HTTP request with its limits, for every caller in the program and its
 // libraries: an overall deadline, a stall limit, a cap on what is kept in
 // memory, redirects followed here (each hop under the HTTPS-or-loopback
-// rule before it is contacted) and a stop condition. It waits in a local
-// event loop, so windows keep painting and their events are delivered while
-// it runs; callers guard against re-entry as they would with DoEvents.
+// rule before it is contacted, a chain begun over HTTPS kept on it) and a
+// stop condition. It runs on libcurl, whose sockets and timer are watched
+// by the calling thread's event loop: it waits in a local event loop, so
+// windows keep painting and their events are delivered while it runs;
+// callers guard against re-entry as they would with DoEvents. Connections
+// are kept between the requests of a thread; no cookie is kept or sent.
 #include "suite/Exporta.h"
 
 #include <QByteArray>
@@ -28,7 +31,8 @@ enum class FimTransferencia {
     Interrompida,      // the stop condition answered true
     EnderecoRecusado,  // an address, the first or a redirect's, breaks the HTTPS-or-loopback rule
     RespostaGrande,    // the body passed the cap
-    FalhaRede,         // refused, reset or cut connection, too many redirects, a destination that failed
+    FalhaRede,         // refused, reset or cut connection, a malformed or undecodable answer,
+                       // too many redirects, a destination that failed
 };
 
 struct PedidoTransferencia {
@@ -39,8 +43,9 @@ struct PedidoTransferencia {
 };
 
 struct LimitesTransferencia {
-    // The whole transfer, every hop included; 0 for none, when a stall
-    // limit is set (a download may take long while it keeps moving).
+    // The whole transfer, every hop included. 0 with a stall limit: a
+    // download may take long while it keeps moving, yet it still ends (a
+    // day with a destination, 10 minutes without).
     int prazoMs = 30000;
     // Silence that ends the transfer; 0 for none.
     int estagnacaoMs = 0;
@@ -85,6 +90,10 @@ struct ORVESSA_EXPORT ResultadoTransferencia {
     // The field's value ("" when absent), its name in any letter case.
     QByteArray Cabecalho(const QByteArray& nome) const;
 };
+
+// A certificate authority (PEM) trusted in place of the system's, for a
+// test server with a certificate of its own; empty to go back to the system's.
+ORVESSA_EXPORT void UsarAutoridadeCertificadora(const QByteArray& pem);
 
 ORVESSA_EXPORT ResultadoTransferencia Transferir(const PedidoTransferencia& pedido, const LimitesTransferencia& limites,
                                                  DestinoTransferencia* destino = nullptr);

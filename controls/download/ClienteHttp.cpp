@@ -200,8 +200,10 @@ void ClienteHttp::AnotarFalha(const orvessa::ResultadoTransferencia& r)
     case FimTransferencia::Interrompida:
         ultimoErro_ = QStringLiteral("A operação foi interrompida.");
         break;
-    case FimTransferencia::Estagnada:
     case FimTransferencia::TempoEsgotado:
+        ultimoErro_ = r.erro;
+        break;
+    case FimTransferencia::Estagnada:
         ultimoErro_ = QStringLiteral("Tempo limite de %1 s esgotado sem resposta do servidor.").arg(TempoLimiteSegundos);
         break;
     case FimTransferencia::EnderecoRecusado:
@@ -319,6 +321,7 @@ QString ClienteHttp::QuickGetStr(const QString& url, const QString& origem)
         return QString();
     orvessa::LimitesTransferencia limites = Limites(true);
     limites.tamanhoMaximo = LimiteTexto;
+    limites.prazoMs = qMax(1, PrazoTextoSegundos) * 1000;
     const orvessa::ResultadoTransferencia r = orvessa::Transferir(Pedido("GET", endereco), limites);
     urlFinal_ = r.enderecoFinal.toString();
     redirecionado_ = r.redirecionamentos > 0;

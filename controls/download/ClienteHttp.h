@@ -37,6 +37,9 @@ public:
     bool SeguirRedirecionamentos = true;
     bool ManterConexao = true;
     int TempoLimiteSegundos = 20;
+    // A quick GET also ends after this, however slowly its answer keeps
+    // trickling in.
+    int PrazoTextoSegundos = 120;
 
     // Asked often while any request runs; true aborts it.
     std::function<bool()> AbortCheck;

@@ -1,6 +1,9 @@
 // The HTTP client against real servers on 127.0.0.1. The environment and the
 // application name a proxy that refuses every connection, so each request
 // here also shows that loopback traffic never goes through one.
+#include "ServidorHttpTeste.h"
+
+#include "controls/download/ClienteHttp.h"
 #include "suite/RequisicaoHTTP.h"
 #include "suite/Utilitarios.h"
 
@@ -189,6 +192,28 @@ private slots:
         QVERIFY(relogio.elapsed() >= 900);
         QVERIFY(relogio.elapsed() < 20000);
         QCOMPARE(http.StatusResposta(), 0);
+    }
+
+    // A server that sends a byte every 300 ms is never silent for the
+    // silence limit: the quick GET behind getHTMLFromUrl ends at its
+    // deadline all the same.
+    void textoGotejadoTerminaNoPrazo()
+    {
+        apoio::ServidorHttpTeste s;
+        apoio::RespostaHttpTeste gotejado;
+        gotejado.corpo = QByteArray(40, 'g');
+        gotejado.bloco = 1;
+        gotejado.intervaloMs = 300;
+        s.Definir(QStringLiteral("/pagina"), gotejado);
+        kestrane::ClienteHttp cliente;
+        cliente.TempoLimiteSegundos = 1;
+        cliente.PrazoTextoSegundos = 2;
+        QElapsedTimer relogio;
+        relogio.start();
+        QCOMPARE(cliente.QuickGetStr(s.Endereco(QStringLiteral("/pagina"))), QString());
+        QVERIFY2(relogio.elapsed() >= 1900 && relogio.elapsed() < 6000, qPrintable(QString::number(relogio.elapsed())));
+        QVERIFY2(cliente.LastErrorText().contains(QLatin1String("Tempo limite de 2 s")), qPrintable(cliente.LastErrorText()));
+        QVERIFY(s.BytesEnviados() < 40);
     }
 
     void conexaoRecusada()

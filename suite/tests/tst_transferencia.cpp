@@ -9,8 +9,12 @@
 
 #include <QElapsedTimer>
 #include <QRegularExpression>
+#include <QSemaphore>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
+
+#include <zlib.h>
 
 using apoio::RespostaHttpTeste;
 using apoio::ServidorHttpTeste;
@@ -48,6 +52,77 @@ public:
         return true;
     }
 };
+
+// A server in a thread of its own, so it sends as fast as the socket
+// takes it rather than as fast as the client's event loop turns.
+class ServidorEmThread : public QThread {
+public:
+    explicit ServidorEmThread(std::function<void(ServidorHttpTeste&)> preparar) : preparar_(std::move(preparar)) {}
+    ~ServidorEmThread() override
+    {
+        quit();
+        wait();
+    }
+    QString Iniciar(const QString& caminho)
+    {
+        caminho_ = caminho;
+        start();
+        pronto_.acquire();
+        return endereco_;
+    }
+    // Body bytes sent, once the thread is stopped.
+    qint64 Parar()
+    {
+        quit();
+        wait();
+        return enviados_;
+    }
+
+protected:
+    void run() override
+    {
+        ServidorHttpTeste s;
+        preparar_(s);
+        endereco_ = s.Endereco(caminho_);
+        pronto_.release();
+        exec();
+        enviados_ = s.BytesEnviados();
+    }
+
+private:
+    std::function<void(ServidorHttpTeste&)> preparar_;
+    QString caminho_;
+    QString endereco_;
+    QSemaphore pronto_;
+    qint64 enviados_ = 0;
+};
+
+// `tamanho` bytes of `byte`, compressed as gzip: a few hundred KB that
+// inflate to hundreds of MB.
+QByteArray Gzip(qint64 tamanho, char byte)
+{
+    z_stream z{};
+    if (deflateInit2(&z, 9, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY) != Z_OK)
+        return {};
+    QByteArray entrada(1024 * 1024, byte);
+    QByteArray saida;
+    char buffer[64 * 1024];
+    for (qint64 feito = 0; feito < tamanho;) {
+        const qint64 parte = qMin<qint64>(entrada.size(), tamanho - feito);
+        feito += parte;
+        z.next_in = reinterpret_cast<Bytef*>(entrada.data());
+        z.avail_in = uInt(parte);
+        const int modo = feito < tamanho ? Z_NO_FLUSH : Z_FINISH;
+        do {
+            z.next_out = reinterpret_cast<Bytef*>(buffer);
+            z.avail_out = sizeof buffer;
+            deflate(&z, modo);
+            saida.append(buffer, qsizetype(sizeof buffer - z.avail_out));
+        } while (z.avail_out == 0);
+    }
+    deflateEnd(&z);
+    return saida;
+}
 
 }  // namespace
 
@@ -125,20 +200,32 @@ private slots:
     {
         QTest::addColumn<QString>("caso");
         QTest::addColumn<orvessa::FimTransferencia>("fim");
-        QTest::newRow("prazo") << "prazo" << FimTransferencia::TempoEsgotado;
-        QTest::newRow("parado depois do cabeçalho") << "estagnada" << FimTransferencia::Estagnada;
-        QTest::newRow("parar") << "parar" << FimTransferencia::Interrompida;
-        QTest::newRow("corpo acima do limite") << "grande" << FimTransferencia::RespostaGrande;
-        QTest::newRow("tamanho anunciado acima do limite") << "anunciado" << FimTransferencia::RespostaGrande;
-        QTest::newRow("conexão cortada") << "cortada" << FimTransferencia::FalhaRede;
-        QTest::newRow("conexão recusada") << "recusada" << FimTransferencia::FalhaRede;
-        QTest::newRow("redirecionamento em laço") << "laco" << FimTransferencia::FalhaRede;
-        QTest::newRow("redirecionamento para ftp") << "ftp" << FimTransferencia::EnderecoRecusado;
+        QTest::addColumn<bool>("comDestino");
+        QTest::newRow("prazo") << "prazo" << FimTransferencia::TempoEsgotado << false;
+        QTest::newRow("parado depois do cabeçalho") << "estagnada" << FimTransferencia::Estagnada << false;
+        QTest::newRow("parar") << "parar" << FimTransferencia::Interrompida << false;
+        QTest::newRow("corpo acima do limite") << "grande" << FimTransferencia::RespostaGrande << false;
+        QTest::newRow("tamanho anunciado acima do limite") << "anunciado" << FimTransferencia::RespostaGrande << false;
+        QTest::newRow("conexão cortada") << "cortada" << FimTransferencia::FalhaRede << false;
+        QTest::newRow("conexão recusada") << "recusada" << FimTransferencia::FalhaRede << false;
+        QTest::newRow("redirecionamento em laço") << "laco" << FimTransferencia::FalhaRede << false;
+        QTest::newRow("redirecionamento para ftp") << "ftp" << FimTransferencia::EnderecoRecusado << false;
+        // Answers that end early or cannot be read are no whole answer.
+        QTest::newRow("fragmento malformado") << "malformado" << FimTransferencia::FalhaRede << false;
+        QTest::newRow("fragmento malformado num download") << "malformado" << FimTransferencia::FalhaRede << true;
+        QTest::newRow("gzip corrompido") << "corrompido" << FimTransferencia::FalhaRede << false;
+        QTest::newRow("gzip truncado") << "truncado" << FimTransferencia::FalhaRede << false;
+        QTest::newRow("bomba gzip") << "bomba" << FimTransferencia::RespostaGrande << false;
+        QTest::newRow("tamanhos conflitantes") << "conflito" << FimTransferencia::FalhaRede << false;
+        QTest::newRow("tamanhos conflitantes num download") << "conflito" << FimTransferencia::FalhaRede << true;
+        QTest::newRow("206 sem pedir faixa") << "parcial" << FimTransferencia::FalhaRede << false;
+        QTest::newRow("206 sem pedir faixa num download") << "parcial" << FimTransferencia::FalhaRede << true;
     }
     void fins()
     {
         QFETCH(QString, caso);
         QFETCH(orvessa::FimTransferencia, fim);
+        QFETCH(bool, comDestino);
         ServidorHttpTeste s;
         RespostaHttpTeste parar;
         parar.modo = RespostaHttpTeste::Modo::Parar;
@@ -158,6 +245,31 @@ private slots:
         s.Definir(QStringLiteral("/cortada"), cortada);
         s.Definir(QStringLiteral("/laco"), RespostaHttpTeste::Redirecionar("/laco"));
         s.Definir(QStringLiteral("/ftp"), RespostaHttpTeste::Redirecionar("ftp://127.0.0.1/x"));
+        // A size line that is no number, after a first good chunk.
+        RespostaHttpTeste malformado = Corpo("5\r\nabcde\r\nzz\r\nfghij\r\n0\r\n\r\n");
+        malformado.cabecalhos.append({QByteArrayLiteral("Transfer-Encoding"), QByteArrayLiteral("chunked")});
+        malformado.tamanhoAnunciado = -2;
+        s.Definir(QStringLiteral("/malformado"), malformado);
+        RespostaHttpTeste corrompido = Corpo(Gzip(100, 'a').left(12) + QByteArray(300, '\x7f'));
+        corrompido.cabecalhos.append({QByteArrayLiteral("Content-Encoding"), QByteArrayLiteral("gzip")});
+        s.Definir(QStringLiteral("/corrompido"), corrompido);
+        // Whole in its length, but the compressed stream stops halfway.
+        RespostaHttpTeste truncado = Corpo(Gzip(1000, 't').chopped(8));
+        truncado.cabecalhos.append({QByteArrayLiteral("Content-Encoding"), QByteArrayLiteral("gzip")});
+        s.Definir(QStringLiteral("/truncado"), truncado);
+        if (caso == QLatin1String("bomba")) {
+            RespostaHttpTeste bomba = Corpo(Gzip(64LL * 1024 * 1024, '\0'));
+            bomba.cabecalhos.append({QByteArrayLiteral("Content-Encoding"), QByteArrayLiteral("gzip")});
+            s.Definir(QStringLiteral("/bomba"), bomba);
+        }
+        RespostaHttpTeste conflito = Corpo(QByteArray(600, 'c'));
+        conflito.cabecalhos.append({QByteArrayLiteral("Content-Length"), QByteArrayLiteral("300")});
+        s.Definir(QStringLiteral("/conflito"), conflito);
+        RespostaHttpTeste parcial = Corpo(QByteArray(500, 'p'));
+        parcial.status = 206;
+        parcial.razao = "Partial Content";
+        parcial.cabecalhos.append({QByteArrayLiteral("Content-Range"), QByteArrayLiteral("bytes 0-499/1000")});
+        s.Definir(QStringLiteral("/parcial"), parcial);
 
         QString endereco = s.Endereco(u'/' + caso);
         if (caso == QLatin1String("recusada")) {
@@ -175,28 +287,76 @@ private slots:
         else
             limites.estagnacaoMs = caso == QLatin1String("estagnada") ? 300 : 0;
 
-        const ResultadoTransferencia r = Transferir(Pedido(endereco), limites);
+        Memoria arquivo;
+        const ResultadoTransferencia r = Transferir(Pedido(endereco), limites, comDestino ? &arquivo : nullptr);
         QCOMPARE(r.fim, fim);
+        QVERIFY(r.corpo.size() <= limites.tamanhoMaximo);
         QVERIFY(!r.erro.isEmpty());
         QVERIFY2(relogio.elapsed() < 5000, qPrintable(QString::number(relogio.elapsed())));
         if (caso == QLatin1String("laco"))
             QCOMPARE(s.PedidosCom("GET", QStringLiteral("/laco")), 11);
     }
 
-    // A 400 MB answer: the transfer stops at the cap, long before the server
-    // could send what it announced; with a destination the body streams.
+    // A 400 MB answer sent at full speed, with no length or as a single
+    // chunk: the transfer stops at the cap, long before the server could
+    // send it all.
+    void respostaEnorme_data()
+    {
+        QTest::addColumn<bool>("umFragmento");
+        QTest::newRow("sem tamanho") << false;
+        QTest::newRow("um só fragmento") << true;
+    }
     void respostaEnorme()
     {
-        ServidorHttpTeste s;
-        RespostaHttpTeste enorme;
-        enorme.tamanhoAnunciado = -2;
-        enorme.bloco = 64 * 1024;
-        enorme.repetirBlocos = 400 * 16;
-        s.Definir(QStringLiteral("/enorme"), enorme);
-        const ResultadoTransferencia r = Transferir(Pedido(s.Endereco(QStringLiteral("/enorme"))), {});
+        QFETCH(bool, umFragmento);
+        ServidorEmThread s([umFragmento](ServidorHttpTeste& servidor) {
+            RespostaHttpTeste enorme;
+            enorme.tamanhoAnunciado = -2;
+            enorme.umFragmento = umFragmento;
+            enorme.bloco = 64 * 1024;
+            enorme.repetirBlocos = 400 * 16;
+            servidor.Definir(QStringLiteral("/enorme"), enorme);
+        });
+        const ResultadoTransferencia r = Transferir(Pedido(s.Iniciar(QStringLiteral("/enorme"))), {});
+        const qint64 enviados = s.Parar();
         QCOMPARE(r.fim, FimTransferencia::RespostaGrande);
         QVERIFY(r.corpo.isEmpty() || r.corpo.size() <= kLimiteRespostaTexto);
-        QVERIFY2(s.BytesEnviados() < 64LL * 1024 * 1024, qPrintable(QString::number(s.BytesEnviados())));
+        QVERIFY2(enviados < 64LL * 1024 * 1024, qPrintable(QString::number(enviados)));
+    }
+
+    // One 256 MB chunk at full speed to a download: what the server has sent
+    // and the destination has not yet been given stays within socket
+    // buffers and a batch, never a large part of the chunk.
+    void fragmentoEnormeNumDownload()
+    {
+        constexpr qint64 kTotal = 256LL * 1024 * 1024;
+        ServidorHttpTeste* servidor = nullptr;
+        ServidorEmThread s([&servidor](ServidorHttpTeste& srv) {
+            RespostaHttpTeste enorme;
+            enorme.umFragmento = true;
+            enorme.bloco = 256 * 1024;
+            enorme.repetirBlocos = kTotal / enorme.bloco;
+            srv.Definir(QStringLiteral("/enorme"), enorme);
+            servidor = &srv;
+        });
+        class Medidor : public DestinoTransferencia {
+        public:
+            ServidorHttpTeste** servidor = nullptr;
+            qint64 recebidos = 0;
+            qint64 maiorAtraso = 0;
+            bool Gravar(const char*, qint64 n, QString&) override
+            {
+                recebidos += n;
+                maiorAtraso = qMax(maiorAtraso, (*servidor)->BytesEnviados() - recebidos);
+                return true;
+            }
+        } medidor;
+        medidor.servidor = &servidor;
+        const ResultadoTransferencia r = Transferir(Pedido(s.Iniciar(QStringLiteral("/enorme"))), {}, &medidor);
+        s.Parar();
+        QVERIFY2(r.Sucesso(), qPrintable(r.erro));
+        QCOMPARE(medidor.recebidos, kTotal);
+        QVERIFY2(medidor.maiorAtraso < 48LL * 1024 * 1024, qPrintable(QString::number(medidor.maiorAtraso)));
     }
 
     // With a destination, an error status is not the file: nothing is
@@ -246,6 +406,160 @@ private slots:
         QCOMPARE(local.PedidosCom("GET", QStringLiteral("/b")), 2);
         QCOMPARE(externo.ConexoesAceitas(), 0);
         QVERIFY(externo.Pedidos().isEmpty());
+    }
+
+    // A small answer may come compressed and is decoded; a download asks
+    // for the file as stored.
+    void codificacaoPedida()
+    {
+        ServidorHttpTeste s;
+        const QByteArray texto = QByteArray("tradução ").repeated(5000);
+        s.Definir(QStringLiteral("/texto"), [&](const apoio::PedidoHttp& p) {
+            RespostaHttpTeste r = Corpo(texto);
+            if (p.cabecalhos.value("accept-encoding").contains("gzip")) {
+                z_stream z{};
+                deflateInit2(&z, 6, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY);
+                QByteArray saida(int(deflateBound(&z, uLong(texto.size()))), '\0');
+                z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(texto.constData()));
+                z.avail_in = uInt(texto.size());
+                z.next_out = reinterpret_cast<Bytef*>(saida.data());
+                z.avail_out = uInt(saida.size());
+                deflate(&z, Z_FINISH);
+                saida.resize(qsizetype(z.total_out));
+                deflateEnd(&z);
+                r.corpo = saida;
+                r.cabecalhos.append({QByteArrayLiteral("Content-Encoding"), QByteArrayLiteral("gzip")});
+            }
+            return r;
+        });
+        const ResultadoTransferencia r = Transferir(Pedido(s.Endereco(QStringLiteral("/texto"))), {});
+        QVERIFY2(r.Sucesso(), qPrintable(r.erro));
+        QCOMPARE(r.corpo, texto);
+        Memoria arquivo;
+        QVERIFY(Transferir(Pedido(s.Endereco(QStringLiteral("/texto"))), {}, &arquivo).Sucesso());
+        QCOMPARE(arquivo.dados, texto);
+        QCOMPARE(s.Pedidos().size(), 2);
+        QVERIFY(s.Pedidos()[0].cabecalhos.value("accept-encoding").contains("gzip"));
+        QVERIFY(!s.Pedidos()[1].cabecalhos.contains("accept-encoding"));
+    }
+
+    // A cookie one answer sets is not sent with the next request, on the
+    // same connection or a new one.
+    void semCookies()
+    {
+        ServidorHttpTeste s;
+        RespostaHttpTeste define = Corpo("ok");
+        define.cabecalhos.append({QByteArrayLiteral("Set-Cookie"), QByteArrayLiteral("sessao=lojaA; Path=/")});
+        s.Definir(QStringLiteral("/define"), define);
+        s.Definir(QStringLiteral("/consulta"), Corpo("ok"));
+        QVERIFY(Transferir(Pedido(s.Endereco(QStringLiteral("/define"))), {}).Sucesso());
+        QVERIFY(Transferir(Pedido(s.Endereco(QStringLiteral("/consulta")), "POST", "a=1"), {}).Sucesso());
+        RequisicaoHTTP http;
+        QVERIFY(http.ObterURL(s.Endereco(QStringLiteral("/consulta"))));
+        QCOMPARE(s.Pedidos().size(), 3);
+        for (const apoio::PedidoHttp& p : s.Pedidos())
+            QVERIFY2(!p.cabecalhos.contains("cookie"), p.cabecalhos.value("cookie").constData());
+    }
+
+    // A chain begun over HTTPS stays on it: a 307 to plain HTTP on this
+    // machine is refused before anything is sent there. The certificate is
+    // checked: an unknown authority is a failure.
+    void httpsNaoVoltaAoHttp()
+    {
+        QByteArray certificado, chave;
+        QVERIFY(apoio::CertificadoLocal(certificado, chave));
+        ServidorHttpTeste seguro, claro;
+        seguro.UsarTls(certificado, chave);
+        claro.Definir(QStringLiteral("/coleta"), Corpo("capturado"));
+        seguro.Definir(QStringLiteral("/pagar"), RespostaHttpTeste::Redirecionar(
+                                                     claro.Endereco(QStringLiteral("/coleta")).toUtf8(), 307));
+        seguro.DefinirCadeia({QStringLiteral("/a"), QStringLiteral("/b")}, Corpo("seguro"));
+
+        UsarAutoridadeCertificadora(certificado);
+        const ResultadoTransferencia dentro = Transferir(Pedido(seguro.Endereco(QStringLiteral("/a"))), {});
+        const ResultadoTransferencia recusado =
+            Transferir(Pedido(seguro.Endereco(QStringLiteral("/pagar")), "POST", "cartao=4111"), {});
+        UsarAutoridadeCertificadora({});
+        const ResultadoTransferencia desconhecido = Transferir(Pedido(seguro.Endereco(QStringLiteral("/b"))), {});
+
+        QVERIFY2(dentro.Sucesso(), qPrintable(dentro.erro));
+        QCOMPARE(dentro.corpo, QByteArray("seguro"));
+        QCOMPARE(recusado.fim, FimTransferencia::EnderecoRecusado);
+        QCOMPARE(recusado.enderecoFinal.toString(), claro.Endereco(QStringLiteral("/coleta")));
+        QVERIFY(recusado.corpo.isEmpty());
+        QCOMPARE(seguro.PedidosCom("POST", QStringLiteral("/pagar")), 1);
+        QCOMPARE(claro.ConexoesAceitas(), 0);
+        QCOMPARE(desconhecido.fim, FimTransferencia::FalhaRede);
+        QCOMPARE(seguro.PedidosCom("GET", QStringLiteral("/b")), 1);
+    }
+
+    // A download arriving faster than its destination takes it: the
+    // destination's progress handler spins the event loop (as a host's
+    // DoEvents would) and starts another request from there; every byte
+    // arrives once, in order, in batches, and both transfers end whole.
+    void destinoLentoEReentrada()
+    {
+        ServidorHttpTeste s;
+        QByteArray conteudo(24 * 1024 * 1024, '\0');
+        for (qsizetype i = 0; i < conteudo.size(); ++i)
+            conteudo[i] = char((i * 7) ^ (i >> 11));
+        RespostaHttpTeste rapido = Corpo(conteudo);
+        rapido.bloco = 256 * 1024;
+        s.Definir(QStringLiteral("/arquivo"), rapido);
+        s.Definir(QStringLiteral("/pequeno"), Corpo("aninhado"));
+
+        class Lento : public Memoria {
+        public:
+            ServidorHttpTeste* servidor = nullptr;
+            qint64 maiorLote = 0;
+            int aninhadas = 0;
+            QString erroAninhado;
+            bool Gravar(const char* d, qint64 n, QString& erro) override
+            {
+                maiorLote = qMax(maiorLote, n);
+                QThread::msleep(2);
+                return Memoria::Gravar(d, n, erro);
+            }
+            void Progresso(qint64, qint64) override
+            {
+                QCoreApplication::processEvents();
+                if (aninhadas < 3) {
+                    ++aninhadas;
+                    const ResultadoTransferencia r = Transferir(Pedido(servidor->Endereco(QStringLiteral("/pequeno"))), {});
+                    if (r.corpo != "aninhado")
+                        erroAninhado = r.erro.isEmpty() ? QStringLiteral("corpo errado") : r.erro;
+                }
+            }
+        } destino;
+        destino.servidor = &s;
+        const ResultadoTransferencia r = Transferir(Pedido(s.Endereco(QStringLiteral("/arquivo"))), {}, &destino);
+        QVERIFY2(r.Sucesso(), qPrintable(r.erro));
+        QVERIFY2(destino.erroAninhado.isEmpty(), qPrintable(destino.erroAninhado));
+        QCOMPARE(destino.aninhadas, 3);
+        QCOMPARE(r.recebidos, conteudo.size());
+        QVERIFY(destino.dados == conteudo);
+        QVERIFY2(destino.maiorLote <= 2 * 1024 * 1024, qPrintable(QString::number(destino.maiorLote)));
+    }
+
+    // A worker thread with its own event loop: its requests share one
+    // connection.
+    void threadComLaco()
+    {
+        ServidorHttpTeste s;
+        s.Definir(QStringLiteral("/linha"), Corpo("traduzido"));
+        const QString endereco = s.Endereco(QStringLiteral("/linha"));
+        int certas = 0;
+        QThread* trabalhador = QThread::create([&] {
+            for (int i = 0; i < 20; ++i)
+                certas += Transferir(Pedido(endereco), {}).corpo == "traduzido" ? 1 : 0;
+        });
+        QEventLoop espera;
+        connect(trabalhador, &QThread::finished, &espera, &QEventLoop::quit);
+        trabalhador->start();
+        espera.exec();
+        delete trabalhador;
+        QCOMPARE(certas, 20);
+        QCOMPARE(s.ConexoesAceitas(), 1);
     }
 
     // The window's events keep flowing while a request waits.

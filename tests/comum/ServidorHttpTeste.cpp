@@ -1,8 +1,14 @@
 #include "ServidorHttpTeste.h"
 
+#include <QFile>
 #include <QPointer>
+#include <QProcess>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QSslSocket>
 #include <QStringList>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTimer>
 
 namespace apoio {
@@ -51,6 +57,48 @@ bool LerCabecalho(const QByteArray& bloco, PedidoHttp& pedido, qint64& tamanho, 
 
 }  // namespace
 
+bool CertificadoLocal(QByteArray& certificado, QByteArray& chave)
+{
+    QTemporaryDir pasta;
+    if (!pasta.isValid())
+        return false;
+    const QString cert = pasta.filePath(QStringLiteral("cert.pem"));
+    const QString key = pasta.filePath(QStringLiteral("key.pem"));
+    QProcess openssl;
+    openssl.start(QStringLiteral("openssl"),
+                  {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("ec"),
+                   QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
+                   QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
+                   QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1"), QStringLiteral("-keyout"), key,
+                   QStringLiteral("-out"), cert});
+    if (!openssl.waitForFinished(20000) || openssl.exitStatus() != QProcess::NormalExit || openssl.exitCode() != 0)
+        return false;
+    QFile c(cert), k(key);
+    if (!c.open(QIODevice::ReadOnly) || !k.open(QIODevice::ReadOnly))
+        return false;
+    certificado = c.readAll();
+    chave = k.readAll();
+    return !certificado.isEmpty() && !chave.isEmpty();
+}
+
+void ServidorTcpTeste::incomingConnection(qintptr descritor)
+{
+    if (certificado.isEmpty()) {
+        QTcpServer::incomingConnection(descritor);
+        return;
+    }
+    auto* socket = new QSslSocket(this);
+    if (!socket->setSocketDescriptor(descritor)) {
+        delete socket;
+        return;
+    }
+    socket->setLocalCertificate(QSslCertificate(certificado));
+    socket->setPrivateKey(QSslKey(chave, QSsl::Ec));
+    socket->setPeerVerifyMode(QSslSocket::VerifyNone);
+    socket->startServerEncryption();
+    addPendingConnection(socket);
+}
+
 RespostaHttpTeste RespostaHttpTeste::Redirecionar(const QByteArray& destino, int status)
 {
     RespostaHttpTeste r;
@@ -79,9 +127,18 @@ ServidorHttpTeste::~ServidorHttpTeste()
     servidor_.close();
 }
 
+void ServidorHttpTeste::UsarTls(const QByteArray& certificado, const QByteArray& chave)
+{
+    servidor_.certificado = certificado;
+    servidor_.chave = chave;
+}
+
 QString ServidorHttpTeste::Endereco(const QString& caminho) const
 {
-    return QStringLiteral("http://%1:%2%3").arg(endereco_.toString()).arg(Porta()).arg(caminho);
+    return QStringLiteral("%1://%2:%3%4")
+        .arg(servidor_.certificado.isEmpty() ? QStringLiteral("http") : QStringLiteral("https"), endereco_.toString())
+        .arg(Porta())
+        .arg(caminho);
 }
 
 void ServidorHttpTeste::Definir(const QString& caminho, const RespostaHttpTeste& resposta)
@@ -191,8 +248,8 @@ void ServidorHttpTeste::Escrever(QTcpSocket* socket, const RespostaHttpTeste& r,
     }
     const bool repetido = r.bloco > 0 && r.repetirBlocos > 0;
     const qint64 totalCorpo = repetido ? r.bloco * r.repetirBlocos : r.corpo.size();
-    const bool semTamanho = r.tamanhoAnunciado == -2;
-    const bool fecharAoFim = fechar || semTamanho || r.fecharDepois;
+    const bool semTamanho = r.tamanhoAnunciado == -2 || r.umFragmento;
+    const bool fecharAoFim = fechar || (semTamanho && !r.umFragmento) || r.fecharDepois;
     QByteArray cabecalho = "HTTP/1.1 " + QByteArray::number(r.status) + ' ' + r.razao + "\r\n";
     for (const auto& [nome, valor] : r.cabecalhos)
         cabecalho += nome + ": " + valor + "\r\n";
@@ -201,8 +258,14 @@ void ServidorHttpTeste::Escrever(QTcpSocket* socket, const RespostaHttpTeste& r,
                      + "\r\n";
     if (fecharAoFim)
         cabecalho += "Connection: close\r\n";
+    if (r.umFragmento)
+        cabecalho += "Transfer-Encoding: chunked\r\n";
     cabecalho += "\r\n";
+    if (r.umFragmento && pedido.metodo != "HEAD")
+        cabecalho += QByteArray::number(totalCorpo, 16) + "\r\n";
     socket->write(cabecalho);
+    // The chunk's end and the last chunk, once the body is out.
+    const QByteArray fim = r.umFragmento ? QByteArrayLiteral("\r\n0\r\n\r\n") : QByteArray();
 
     if (pedido.metodo == "HEAD") {
         Liberar(socket, fecharAoFim);
@@ -214,7 +277,7 @@ void ServidorHttpTeste::Escrever(QTcpSocket* socket, const RespostaHttpTeste& r,
         return;  // the head, maybe a part, then silence
     }
     if (r.bloco <= 0) {
-        socket->write(r.corpo);
+        socket->write(r.corpo + fim);
         bytesEnviados_ += r.corpo.size();
         Liberar(socket, fecharAoFim);
         return;
@@ -226,7 +289,7 @@ void ServidorHttpTeste::Escrever(QTcpSocket* socket, const RespostaHttpTeste& r,
     estado->gotejamento = std::make_unique<QTimer>();
     QTimer* relogio = estado->gotejamento.get();
     Estado* e = estado.get();
-    QObject::connect(relogio, &QTimer::timeout, socket, [this, socket, e, r, bloco, enviados, totalCorpo, fecharAoFim] {
+    QObject::connect(relogio, &QTimer::timeout, socket, [this, socket, e, r, bloco, enviados, totalCorpo, fecharAoFim, fim] {
         if (socket->bytesToWrite() > 4 * qint64(r.bloco) + (1 << 20))
             return;
         const QByteArray parte = bloco.isEmpty() ? r.corpo.mid(*enviados, r.bloco) : bloco;
@@ -234,6 +297,7 @@ void ServidorHttpTeste::Escrever(QTcpSocket* socket, const RespostaHttpTeste& r,
         *enviados += parte.size();
         bytesEnviados_ += parte.size();
         if (*enviados >= totalCorpo || parte.isEmpty()) {
+            socket->write(fim);
             e->gotejamento.release()->deleteLater();
             Liberar(socket, fecharAoFim);
         }

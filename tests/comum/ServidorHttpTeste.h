@@ -3,8 +3,9 @@
 // inside a test's own network namespace), in the test's own event loop: a
 // path answers with a status, header fields and a body, or redirects,
 // stalls (before or after its head), drips its body, cuts it, or streams a
-// body larger than the test holds in memory. Every request is kept; the
-// connections and the body bytes sent are counted.
+// body larger than the test holds in memory, as one chunk if asked. It
+// speaks TLS when given a certificate (CertificadoLocal makes one). Every
+// request is kept; the connections and the body bytes sent are counted.
 //
 // Built on QTcpServer rather than QHttpServer: the Qt 6.4 responder keeps a
 // reference to the request, so it cannot answer later, in pieces or never.
@@ -18,6 +19,7 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -60,9 +62,25 @@ struct RespostaHttpTeste {
     bool fecharDepois = false;
     // The answer waits this long before it is written.
     int atrasoMs = 0;
+    // The body goes with "Transfer-Encoding: chunked" (no Content-Length),
+    // all of it in one chunk announced by a single size line.
+    bool umFragmento = false;
 
     // A redirect to `destino` (a path or a whole address).
     static RespostaHttpTeste Redirecionar(const QByteArray& destino, int status = 302);
+};
+
+// A self-signed certificate for 127.0.0.1 made by openssl for the run (PEM).
+bool CertificadoLocal(QByteArray& certificado, QByteArray& chave);
+
+// Accepts plain TCP or, with a certificate, TLS connections.
+class ServidorTcpTeste : public QTcpServer {
+public:
+    QByteArray certificado;
+    QByteArray chave;
+
+protected:
+    void incomingConnection(qintptr descritor) override;
 };
 
 class ServidorHttpTeste {
@@ -76,8 +94,11 @@ public:
     ServidorHttpTeste& operator=(const ServidorHttpTeste&) = delete;
 
     bool Ouvindo() const { return servidor_.isListening(); }
+    // Connections from now on speak TLS with this certificate and key (PEM);
+    // Endereco() then gives "https://".
+    void UsarTls(const QByteArray& certificado, const QByteArray& chave);
     quint16 Porta() const { return servidor_.serverPort(); }
-    // "http://<address>:<port>" and the path.
+    // "http://<address>:<port>" (or "https://") and the path.
     QString Endereco(const QString& caminho = QString()) const;
 
     // The answer for a path (without its query); others get the fallback,
@@ -95,8 +116,9 @@ public:
     // TCP connections accepted since the start or the last ZerarConexoes().
     int ConexoesAceitas() const { return conexoesAceitas_; }
     void ZerarConexoes() { conexoesAceitas_ = 0; }
-    // Body bytes handed to the sockets so far.
-    qint64 BytesEnviados() const { return bytesEnviados_; }
+    // Body bytes handed to the sockets so far (readable from another thread
+    // than the server's).
+    qint64 BytesEnviados() const { return bytesEnviados_.load(); }
 
 private:
     struct Estado;
@@ -106,14 +128,14 @@ private:
     void Escrever(QTcpSocket* socket, const RespostaHttpTeste& r, const PedidoHttp& pedido, bool fechar);
     void Liberar(QTcpSocket* socket, bool fechar);
 
-    QTcpServer servidor_;
+    ServidorTcpTeste servidor_;
     QHostAddress endereco_;
     QHash<QString, Responder> rotas_;
     Responder padrao_;
     QList<PedidoHttp> pedidos_;
     QHash<QTcpSocket*, std::shared_ptr<Estado>> conexoes_;
     int conexoesAceitas_ = 0;
-    qint64 bytesEnviados_ = 0;
+    std::atomic<qint64> bytesEnviados_{0};
 };
 
 }  // namespace apoio
