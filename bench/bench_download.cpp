@@ -102,31 +102,6 @@ double Mediana(std::vector<double> v)
     return v[v.size() / 2];
 }
 
-// The server in a process of its own, so its buffers are not counted as ours.
-bool IniciarServidor(QProcess& servidor, const QString& pasta, int& porta)
-{
-    servidor.setProcessChannelMode(QProcess::MergedChannels);
-    servidor.start(QStringLiteral("/usr/bin/python3"),
-                   {QStringLiteral("-u"), QStringLiteral("-m"), QStringLiteral("http.server"), QStringLiteral("0"),
-                    QStringLiteral("--bind"), QStringLiteral("127.0.0.1"), QStringLiteral("--directory"), pasta});
-    if (!servidor.waitForStarted(10000))
-        return false;
-    QByteArray saida;
-    QElapsedTimer espera;
-    espera.start();
-    static const QRegularExpression linha(QStringLiteral("port (\\d+)"));
-    while (espera.elapsed() < 15000) {
-        servidor.waitForReadyRead(500);
-        saida += servidor.readAll();
-        const auto m = linha.match(QString::fromLatin1(saida));
-        if (m.hasMatch()) {
-            porta = m.captured(1).toInt();
-            return true;
-        }
-    }
-    return false;
-}
-
 }  // namespace
 
 int main(int argc, char* argv[])
@@ -146,7 +121,12 @@ int main(int argc, char* argv[])
     }
     QProcess servidor;
     int porta = 0;
-    if (!IniciarServidor(servidor, site, porta)) {
+    // The server in a process of its own, so its buffers are not counted as ours.
+    if (!apoio::IniciarServidorPython(servidor,
+                                      {QStringLiteral("-u"), QStringLiteral("-m"), QStringLiteral("http.server"),
+                                       QStringLiteral("0"), QStringLiteral("--bind"), QStringLiteral("127.0.0.1"),
+                                       QStringLiteral("--directory"), site},
+                                      porta, true)) {
         std::fprintf(stderr, "the local server did not start\n");
         return 1;
     }

@@ -88,28 +88,6 @@ private:
     QFile arquivo_;
 };
 
-bool IniciarServidor(QProcess& servidor, const QString& script, int& porta)
-{
-    servidor.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    servidor.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-u"), script, QString::number(kFragmento)});
-    if (!servidor.waitForStarted(10000))
-        return false;
-    QByteArray saida;
-    QElapsedTimer espera;
-    espera.start();
-    static const QRegularExpression linha(QStringLiteral("port (\\d+)"));
-    while (espera.elapsed() < 15000) {
-        servidor.waitForReadyRead(500);
-        saida += servidor.readAll();
-        const auto m = linha.match(QString::fromLatin1(saida));
-        if (m.hasMatch()) {
-            porta = m.captured(1).toInt();
-            return true;
-        }
-    }
-    return false;
-}
-
 }  // namespace
 
 int main(int argc, char* argv[])
@@ -125,7 +103,7 @@ int main(int argc, char* argv[])
     arquivoScript.close();
     QProcess servidor;
     int porta = 0;
-    if (!IniciarServidor(servidor, script, porta)) {
+    if (!apoio::IniciarServidorPython(servidor, {QStringLiteral("-u"), script, QString::number(kFragmento)}, porta)) {
         std::fprintf(stderr, "the local server did not start\n");
         return 1;
     }

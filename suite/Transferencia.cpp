@@ -373,6 +373,15 @@ bool Execucao::Guardar(const char* dados, qint64 n)
                  QStringLiteral("A resposta passa de %1 bytes, o limite aceito.").arg(limites_.tamanhoMaximo));
         return false;
     }
+    // Grown by doubling up to the cap, never past it: a body near its cap
+    // holds no spare capacity of the same size again.
+    const qint64 necessario = r_.corpo.size() + n;
+    if (necessario > r_.corpo.capacity()) {
+        qint64 capacidade = qMax<qint64>(necessario, 2 * r_.corpo.capacity());
+        if (limites_.tamanhoMaximo >= 0)
+            capacidade = qMin(capacidade, limites_.tamanhoMaximo);
+        r_.corpo.reserve(qsizetype(capacidade));
+    }
     r_.corpo.append(dados, qsizetype(n));
     r_.recebidos += n;
     return true;

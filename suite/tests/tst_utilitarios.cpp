@@ -1,3 +1,4 @@
+#include "Apoio.h"
 #include "CapturadorUrls.h"
 #include "platform/Configuracoes.h"
 #include "platform/Registro.h"
@@ -19,7 +20,6 @@
 
 #include <linux/capability.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 using namespace orvessa;
@@ -65,34 +65,6 @@ struct stat Estado(const QString& caminho)
     ::stat(QFile::encodeName(caminho).constData(), &info);
     return info;
 }
-
-// Root writes into any folder whatever its mode: for the guard's life this
-// thread loses that override, so a folder of mode 0555 refuses new files to
-// it as to any user. Nothing to do for other users.
-class SemEscritaPrivilegiada {
-public:
-    SemEscritaPrivilegiada()
-    {
-        if (syscall(SYS_capget, &cabecalho_, dados_) != 0)
-            return;
-        antes_ = dados_[0].effective;
-        dados_[0].effective &= ~(1u << CAP_DAC_OVERRIDE);
-        ativo_ = antes_ != dados_[0].effective && syscall(SYS_capset, &cabecalho_, dados_) == 0;
-    }
-    ~SemEscritaPrivilegiada()
-    {
-        if (!ativo_)
-            return;
-        dados_[0].effective = antes_;
-        syscall(SYS_capset, &cabecalho_, dados_);
-    }
-
-private:
-    __user_cap_header_struct cabecalho_{_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct dados_[2]{};
-    __u32 antes_ = 0;
-    bool ativo_ = false;
-};
 
 }  // namespace
 
@@ -354,7 +326,7 @@ private slots:
         QCOMPARE(::chmod(QFile::encodeName(pasta).constData(), 0555), 0);
         const struct stat antes = Estado(arquivo);
         {
-            SemEscritaPrivilegiada guarda;
+            apoio::SemCapacidades guarda({CAP_DAC_OVERRIDE});
             QVERIFY(U().GravarINI(arquivo, QStringLiteral("Checkout"), QStringLiteral("Token"), QStringLiteral("novo")));
             QVERIFY(U().RemoverSecaoINI(arquivo, QStringLiteral("Pagamento")));
             QTest::ignoreMessage(QtWarningMsg,

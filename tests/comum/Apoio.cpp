@@ -4,8 +4,15 @@
 #include "suite/Utilitarios.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
+
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace apoio {
 
@@ -28,6 +35,58 @@ QString AmbienteTeste::EscreverArquivo(const QString& nome, const QByteArray& co
     if (arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate))
         arquivo.write(conteudo);
     return caminho;
+}
+
+namespace {
+
+bool Capacidades(bool definir, __user_cap_data_struct (&dados)[2])
+{
+    __user_cap_header_struct cabecalho{_LINUX_CAPABILITY_VERSION_3, 0};
+    return syscall(definir ? SYS_capset : SYS_capget, &cabecalho, dados) == 0;
+}
+
+}  // namespace
+
+SemCapacidades::SemCapacidades(std::initializer_list<int> capacidades)
+{
+    __user_cap_data_struct dados[2]{};
+    if (!Capacidades(false, dados))
+        return;
+    antes_ = dados[0].effective;
+    for (const int c : capacidades)
+        dados[0].effective &= ~(1u << c);
+    ativo_ = antes_ != dados[0].effective && Capacidades(true, dados);
+}
+
+SemCapacidades::~SemCapacidades()
+{
+    __user_cap_data_struct dados[2]{};
+    if (!ativo_ || !Capacidades(false, dados))
+        return;
+    dados[0].effective = antes_;
+    Capacidades(true, dados);
+}
+
+bool IniciarServidorPython(QProcess& servidor, const QStringList& argumentos, int& porta, bool juntarErros)
+{
+    servidor.setProcessChannelMode(juntarErros ? QProcess::MergedChannels : QProcess::ForwardedErrorChannel);
+    servidor.start(QStringLiteral("/usr/bin/python3"), argumentos);
+    if (!servidor.waitForStarted(10000))
+        return false;
+    QByteArray saida;
+    QElapsedTimer espera;
+    espera.start();
+    static const QRegularExpression linha(QStringLiteral("port (\\d+)"));
+    while (espera.elapsed() < 15000) {
+        servidor.waitForReadyRead(500);
+        saida += servidor.readAll();
+        const auto m = linha.match(QString::fromLatin1(saida));
+        if (m.hasMatch()) {
+            porta = m.captured(1).toInt();
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace apoio

@@ -2,8 +2,11 @@
 // Shared test support: every test runs against its own registry, settings,
 // scratch folder and files, never the user's.
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <memory>
+
+class QProcess;
 
 namespace apoio {
 
@@ -21,5 +24,28 @@ public:
 private:
     std::unique_ptr<QTemporaryDir> pasta_;
 };
+
+// Root passes over file and folder modes: for the guard's life this thread
+// (and the threads it starts) lose the named capabilities (CAP_DAC_OVERRIDE,
+// CAP_DAC_READ_SEARCH...), so a mode keeps them out as it keeps any user.
+// Nothing to do for other users.
+class SemCapacidades {
+public:
+    explicit SemCapacidades(std::initializer_list<int> capacidades);
+    ~SemCapacidades();
+    SemCapacidades(const SemCapacidades&) = delete;
+    SemCapacidades& operator=(const SemCapacidades&) = delete;
+
+private:
+    unsigned antes_ = 0;
+    bool ativo_ = false;
+};
+
+// Starts /usr/bin/python3 with `argumentos` (a server of the benchmarks, in
+// a process of its own so its buffers are not counted as ours) and waits
+// for its line "port N"; false when it does not come within 15 s. With
+// `juntarErros` its error output (a server's request log) goes to the same
+// pipe, which is read no further, instead of to ours.
+bool IniciarServidorPython(QProcess& servidor, const QStringList& argumentos, int& porta, bool juntarErros = false);
 
 }  // namespace apoio

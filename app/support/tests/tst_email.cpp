@@ -25,7 +25,6 @@
 
 #include <linux/capability.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 using apoio::ServidorSmtp;
@@ -63,35 +62,6 @@ QByteArray LerArquivo(const QString& caminho)
     QFile arquivo(caminho);
     return arquivo.open(QIODevice::ReadOnly) ? arquivo.readAll() : QByteArray();
 }
-
-// Root reads any file whatever its mode: for the guard's life this thread
-// (and the threads it starts) lose that override, so a mode of 000 keeps a
-// file from them as from any user. Nothing to do for other users.
-class SemLeituraPrivilegiada {
-public:
-    SemLeituraPrivilegiada()
-    {
-        if (syscall(SYS_capget, &cabecalho_, dados_) != 0)
-            return;
-        const __u32 leitura = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH);
-        antes_ = dados_[0].effective;
-        dados_[0].effective &= ~leitura;
-        ativo_ = antes_ != dados_[0].effective && syscall(SYS_capset, &cabecalho_, dados_) == 0;
-    }
-    ~SemLeituraPrivilegiada()
-    {
-        if (!ativo_)
-            return;
-        dados_[0].effective = antes_;
-        syscall(SYS_capset, &cabecalho_, dados_);
-    }
-
-private:
-    __user_cap_header_struct cabecalho_{_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct dados_[2]{};
-    __u32 antes_ = 0;
-    bool ativo_ = false;
-};
 
 QStringList Logs()
 {
@@ -398,7 +368,7 @@ private slots:
             caminho = ambiente_->EscreverArquivo(QStringLiteral("fechado.pdf"), QByteArray("conteúdo"));
             QVERIFY(QFile::setPermissions(caminho, QFileDevice::Permissions()));
         }
-        SemLeituraPrivilegiada semPrivilegio;
+        apoio::SemCapacidades semPrivilegio({CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH});
         QFile teste(caminho);
         QVERIFY2(!teste.open(QIODevice::ReadOnly), "o anexo do teste pode ser lido");
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QRegularExpression::escape(caminho)));
