@@ -118,6 +118,15 @@ bool EnderecoPermitido(const QUrl& url)
     return esquema == QLatin1String("https") || (esquema == QLatin1String("http") && EnderecoLoopback(url));
 }
 
+bool SaltoPermitido(const QUrl& inicio, const QUrl& salto)
+{
+    if (!EnderecoPermitido(salto))
+        return false;
+    if (salto.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0)
+        return true;
+    return inicio.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) == 0 && EnderecoLoopback(inicio);
+}
+
 QString DecodificarCorpoHttp(const QByteArray& corpo, const QByteArray& tipoConteudo)
 {
     return DecodificarCorpo(corpo, CharsetDe(tipoConteudo));

@@ -20,6 +20,10 @@ ORVESSA_EXPORT bool EnderecoLoopback(const QUrl& url);
 // What may be asked over the network: HTTPS anywhere, plain HTTP only to a
 // loopback address.
 ORVESSA_EXPORT bool EnderecoPermitido(const QUrl& url);
+// May a chain of redirects that began at `inicio` go on to `salto`? HTTPS
+// anywhere; plain HTTP only to loopback and only in a chain that began at
+// plain HTTP on loopback, so an HTTPS service never sends us to clear text.
+ORVESSA_EXPORT bool SaltoPermitido(const QUrl& inicio, const QUrl& salto);
 // A body decoded by the charset of its Content-Type (UTF-8 when none).
 ORVESSA_EXPORT QString DecodificarCorpoHttp(const QByteArray& corpo, const QByteArray& tipoConteudo);
 

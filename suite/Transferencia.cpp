@@ -827,9 +827,6 @@ ResultadoTransferencia Transferir(const PedidoTransferencia& pedido, const Limit
     QByteArray corpo = pedido.corpo;
     QList<QPair<QByteArray, QByteArray>> cabecalhos = pedido.cabecalhos;
     QUrl url = pedido.endereco;
-    // A chain begun over TLS stays over TLS: an HTTPS service cannot send
-    // the request in clear to a port of this machine.
-    const bool comecouSeguro = url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
     for (;;) {
         r.enderecoFinal = url;
         const QString esquema = url.scheme().toLower();
@@ -840,11 +837,12 @@ ResultadoTransferencia Transferir(const PedidoTransferencia& pedido, const Limit
             r.status = 0;
             return r;
         }
-        // Plain HTTP never leaves this machine, at any hop: whatever a
-        // remote host answers must come over TLS.
-        if (!EnderecoPermitido(url) || (comecouSeguro && esquema != QLatin1String("https"))) {
+        // Plain HTTP never leaves this machine, at any hop, and a chain
+        // begun over TLS stays over TLS: an HTTPS service cannot send the
+        // request in clear to a port of this machine.
+        if (!SaltoPermitido(pedido.endereco, url)) {
             r.fim = FimTransferencia::EnderecoRecusado;
-            r.erro = comecouSeguro && esquema != QLatin1String("https")
+            r.erro = EnderecoPermitido(url)
                          ? QStringLiteral("Um endereço HTTPS redirecionou para um sem criptografia: %1").arg(Exibir(url))
                          : QStringLiteral("Somente HTTPS é aceito fora do computador local: %1").arg(Exibir(url));
             r.status = 0;

@@ -218,19 +218,9 @@ void ClienteHttp::AnotarFalha(const orvessa::ResultadoTransferencia& r)
     }
 }
 
-bool ClienteHttp::SaltoPermitido(const QUrl& inicio, const QUrl& salto)
-{
-    if (!orvessa::EnderecoPermitido(salto))
-        return false;
-    if (salto.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0)
-        return true;
-    return inicio.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) == 0
-           && orvessa::EnderecoLoopback(inicio);
-}
-
 bool ClienteHttp::SaltoRecusado(const QString& origem, const QUrl& destino)
 {
-    if (origem.isEmpty() || SaltoPermitido(QUrl(origem.trimmed(), QUrl::TolerantMode), destino))
+    if (origem.isEmpty() || orvessa::SaltoPermitido(QUrl(origem.trimmed(), QUrl::TolerantMode), destino))
         return false;
     urlFinal_ = destino.toString();
     ultimoErro_ = QStringLiteral("Redirecionamento recusado: somente endereços HTTPS são aceitos (%1).")

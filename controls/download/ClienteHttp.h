@@ -70,11 +70,6 @@ public:
     // Bodies of quick GETs are held in memory; beyond this they fail.
     static constexpr qint64 LimiteTexto = 32LL * 1024 * 1024;
 
-    // May a redirect lead from `inicio` (the chain's first address) to
-    // `salto`? HTTPS anywhere; plain HTTP only to loopback and only in a
-    // chain that began at plain HTTP on loopback.
-    static bool SaltoPermitido(const QUrl& inicio, const QUrl& salto);
-
 private:
     bool Preparar(const QString& url, QUrl& destino);
     // True (with the reason noted) when `destino`, reached from `origem`,

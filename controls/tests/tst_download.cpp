@@ -7,6 +7,7 @@
 
 #include "controls/download/ClienteHttp.h"
 #include "controls/download/TextosDownload.h"
+#include "suite/RequisicaoHTTP.h"
 #include "suite/TextoMarcado.h"
 
 #include <QDir>
@@ -511,7 +512,7 @@ private slots:
         QFETCH(QString, inicio);
         QFETCH(QString, salto);
         QFETCH(bool, permitido);
-        QCOMPARE(kestrane::ClienteHttp::SaltoPermitido(QUrl(inicio), QUrl(salto)), permitido);
+        QCOMPARE(orvessa::SaltoPermitido(QUrl(inicio), QUrl(salto)), permitido);
     }
 
     void saltoRecusadoNaoPede()
