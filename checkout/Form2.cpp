@@ -10,6 +10,7 @@
 #include "suite/BalaoAviso.h"
 #include "suite/Controles.h"
 #include "suite/Dialogos.h"
+#include "suite/TextoMarcado.h"
 #include "suite/Utilitarios.h"
 
 #include <QApplication>
@@ -578,7 +579,7 @@ void Form2::Btn_Click()
     }
     if (!resposta->Sucesso) {
         // The service's text is shown as it came, never as markup.
-        Aviso(QStringLiteral("<b>Erro</b>: ") + TextoLiteral(resposta->Erro));
+        Aviso(QStringLiteral("<b>Erro</b>: ") + orvessa::EscaparTextoMarcado(resposta->Erro));
         return;
     }
     if (p.PagamentoProcessado || p.PagamentoIndeterminado)

@@ -6,6 +6,7 @@
 #include "checkout/modGlobal.h"
 #include "suite/Controles.h"
 #include "suite/Dialogos.h"
+#include "suite/TextoMarcado.h"
 #include "suite/Utilitarios.h"
 
 #include <QGridLayout>
@@ -46,16 +47,7 @@ QString LinhaSuporte(const QString& frase)
     const QString suporte = Parametros().App_EmailSuporte.trimmed();
     if (suporte.isEmpty())
         return QString();
-    return QStringLiteral("<br>") + frase + QStringLiteral(": <u>") + TextoLiteral(suporte) + QStringLiteral("</u>");
-}
-
-QString TextoLiteral(const QString& texto)
-{
-    // The tag language has no escape; a zero-width space after "<" keeps
-    // every tag from matching while the text reads the same.
-    QString literal = texto;
-    literal.replace(QLatin1Char('<'), QStringLiteral("<\u200B"));
-    return literal;
+    return QStringLiteral("<br>") + frase + QStringLiteral(": <u>") + orvessa::EscaparTextoMarcado(suporte) + QStringLiteral("</u>");
 }
 
 QString NomeOpcaoPagamento(int opcao)
@@ -264,9 +256,9 @@ void Form3::PaginaConcluida(const ResultadoPagina& resultado)
         texto = kVerde + QStringLiteral("<b>Pagamento aprovado!</b></c>");
     }
     if (!r.Mensagem.isEmpty())
-        texto += QStringLiteral("<br>") + TextoLiteral(r.Mensagem);
+        texto += QStringLiteral("<br>") + orvessa::EscaparTextoMarcado(r.Mensagem);
     if (!r.CodigoMoIP.isEmpty())
-        texto += QStringLiteral("<br>Código do pagamento: <b>") + TextoLiteral(r.CodigoMoIP) + QStringLiteral("</b>");
+        texto += QStringLiteral("<br>Código do pagamento: <b>") + orvessa::EscaparTextoMarcado(r.CodigoMoIP) + QStringLiteral("</b>");
     lblResultado_->DefinirCaption(texto);
     Btn_->DefinirCaption(QStringLiteral("Concluir"));
     emit ResultadoExibido();
@@ -276,7 +268,7 @@ void Form3::MostrarFalha(const QString& motivo)
 {
     estado_ = Estado::Falhou;
     lblResultado_->DefinirCaption(kVermelho + QStringLiteral("<b>O pagamento não foi realizado.</b></c><br>")
-                                  + TextoLiteral(motivo)
+                                  + orvessa::EscaparTextoMarcado(motivo)
                                   + LinhaSuporte(QStringLiteral("Em caso de dúvida, entre em contato com o suporte")));
 }
 
@@ -285,7 +277,7 @@ void Form3::MostrarIndeterminado(const QString& motivo)
     estado_ = Estado::Indeterminado;
     lblResultado_->DefinirCaption(
         kLaranja + QStringLiteral("<b>Não foi possível saber se o pagamento foi realizado.</b></c><br>")
-        + TextoLiteral(motivo)
+        + orvessa::EscaparTextoMarcado(motivo)
         + QStringLiteral("<br>Antes de tentar de novo, verifique se o pagamento foi processado, para não "
                          "pagar duas vezes.")
         + LinhaSuporte(QStringLiteral("Para saber a situação do pagamento, entre em contato com o suporte")));

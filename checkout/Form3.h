@@ -85,10 +85,6 @@ private:
     QString endereco_;
 };
 
-// The text shown as it is inside marked-up text: a "<" of the page's
-// message can never open a tag.
-VENDALO_EXPORT QString TextoLiteral(const QString& texto);
-
 // "<br>", the sentence, ": " and the host's support address; "" when the
 // host gave none.
 VENDALO_EXPORT QString LinhaSuporte(const QString& frase);

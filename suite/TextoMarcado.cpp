@@ -187,7 +187,7 @@ QString EscaparTextoMarcado(const QString& texto)
     for (const QChar c : texto) {
         saida += c;
         if (c == u'<')
-            saida += QLatin1String("<b></b>");
+            saida += QLatin1String("<u></u>");
     }
     return saida;
 }

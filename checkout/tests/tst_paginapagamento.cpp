@@ -76,10 +76,10 @@ private slots:
     // tag of its own.
     void MensagemDaPaginaNaoViraMarcacao()
     {
-        const QString html = orvessa::TextoMarcadoParaHtml(TextoLiteral(QStringLiteral("<b>grátis</b> <c=&H0000FF&>x")));
+        const QString html = orvessa::TextoMarcadoParaHtml(orvessa::EscaparTextoMarcado(QStringLiteral("<b>grátis</b> <c=&H0000FF&>x")));
         QVERIFY2(!html.contains(QLatin1String("<b>")), qPrintable(html));
         QVERIFY2(!html.contains(QLatin1String("color")), qPrintable(html));
-        QCOMPARE(orvessa::TextoMarcadoParaSimples(TextoLiteral(QStringLiteral("a < b"))).remove(QChar(0x200B)),
+        QCOMPARE(orvessa::TextoMarcadoParaSimples(orvessa::EscaparTextoMarcado(QStringLiteral("a < b"))),
                  QStringLiteral("a < b"));
     }
 

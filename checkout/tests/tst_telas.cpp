@@ -692,7 +692,7 @@ private slots:
         f->Btn()->click();
         QCOMPARE(respostas_->Caixas().size(), 1);
         const QString caixa = respostas_->Caixas().first().texto;
-        QCOMPARE(orvessa::TextoMarcadoParaSimples(caixa).remove(QChar(0x200B)), QStringLiteral("Erro: 171 - ") + texto);
+        QCOMPARE(orvessa::TextoMarcadoParaSimples(caixa), QStringLiteral("Erro: 171 - ") + texto);
         const QString html = orvessa::TextoMarcadoParaHtml(caixa);
         QVERIFY2(!html.contains(QLatin1String("color")) && html.count(QLatin1String("<b>")) == 1, qPrintable(html));
     }
