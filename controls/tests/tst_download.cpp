@@ -162,6 +162,22 @@ private:
     QVariant Ler(const char* nome) { return Componentes::ObterPropriedade(controle_, QString::fromLatin1(nome)); }
     QString Destino() const { return ambiente_->Caminho(QStringLiteral("baixado.bin")); }
 
+    // Two downloads that end short of whole: /cortado announces 1000 bytes
+    // and closes after 500; /excesso's HEAD announces 100 bytes and its GET,
+    // with no length, sends 150.
+    void DefinirIncompletos()
+    {
+        RespostaHttpTeste cortado = Corpo(QByteArray(500, 'c'));
+        cortado.tamanhoAnunciado = 1000;
+        cortado.fecharDepois = true;
+        servidor_->Definir(QStringLiteral("/cortado"), cortado);
+        RespostaHttpTeste anuncio;
+        anuncio.tamanhoAnunciado = 100;
+        RespostaHttpTeste semTamanho = Corpo(QByteArray(150, 'e'));
+        semTamanho.tamanhoAnunciado = -2;
+        servidor_->Definir(QStringLiteral("/excesso"), PorMetodo(anuncio, semTamanho));
+    }
+
 private slots:
     void init()
     {
@@ -272,19 +288,13 @@ private slots:
         servidor_->Definir(QStringLiteral("/sem-destino"), PorMetodo(semDestino, Status(301, "Moved Permanently")));
         servidor_->Definir(QStringLiteral("/402"), Status(402, "Payment Required"));
         servidor_->Definir(QStringLiteral("/306"), Status(306, "Switch Proxy"));
-        RespostaHttpTeste cortado = Corpo(QByteArray(500, 'c'));
-        cortado.tamanhoAnunciado = 1000;
-        cortado.fecharDepois = true;
-        servidor_->Definir(QStringLiteral("/cortado"), cortado);
+        DefinirIncompletos();
         // The HEAD announces the size; the GET says no length and closes early.
         RespostaHttpTeste anuncio;
         anuncio.tamanhoAnunciado = 100000;
         RespostaHttpTeste semTamanho = Corpo(QByteArray(50000, 't'));
         semTamanho.tamanhoAnunciado = -2;
         servidor_->Definir(QStringLiteral("/truncado"), PorMetodo(anuncio, semTamanho));
-        anuncio.tamanhoAnunciado = 100;
-        semTamanho.corpo = QByteArray(150, 'e');
-        servidor_->Definir(QStringLiteral("/excesso"), PorMetodo(anuncio, semTamanho));
         RespostaHttpTeste cadeia = Status(302, "Found");
         cadeia.cabecalhos << qMakePair(QByteArray("Location"), QByteArray("/meio"));
         servidor_->Definir(QStringLiteral("/cadeia"), cadeia);
@@ -366,15 +376,7 @@ private slots:
         QFETCH(int, codigo);
         const QByteArray baixado = QByteArray("instalador novo\n").repeated(100);
         servidor_->Definir(QStringLiteral("/arquivo"), Corpo(baixado));
-        RespostaHttpTeste cortado = Corpo(QByteArray(500, 'c'));
-        cortado.tamanhoAnunciado = 1000;
-        cortado.fecharDepois = true;
-        servidor_->Definir(QStringLiteral("/cortado"), cortado);
-        RespostaHttpTeste anuncio;
-        anuncio.tamanhoAnunciado = 100;
-        RespostaHttpTeste semTamanho = Corpo(QByteArray(150, 'e'));
-        semTamanho.tamanhoAnunciado = -2;
-        servidor_->Definir(QStringLiteral("/excesso"), PorMetodo(anuncio, semTamanho));
+        DefinirIncompletos();
         RespostaHttpTeste lento;
         lento.tamanhoAnunciado = 1000000;
         lento.bloco = 1000;
