@@ -59,6 +59,13 @@ orvessa::Formulario* Tela(const QString& nome)
     return nullptr;
 }
 
+// Every screen goes, as when the host ends the run.
+void DescarregarTelas()
+{
+    for (orvessa::Formulario* f : orvessa::Formulario::FormulariosCarregados())
+        f->Descarregar(true);
+}
+
 template <typename T>
 T* Filho(QWidget* tela, const QString& nome)
 {
@@ -85,8 +92,7 @@ public:
         // Nothing may hang the run: after this every screen goes.
         QTimer::singleShot(90000, this, [this] {
             esgotado_ = true;
-            for (orvessa::Formulario* f : orvessa::Formulario::FormulariosCarregados())
-                f->Descarregar(true);
+            DescarregarTelas();
         });
     }
     // Steps whose moment came as the run ended (the screens folding up
@@ -491,10 +497,7 @@ private slots:
                           }},
                          {[&concluidos] { return concluidos > 0 && Tela("Form3") == nullptr; },
                           [&execucao] {
-                              QTimer::singleShot(3000, &execucao, [] {
-                                  for (orvessa::Formulario* f : orvessa::Formulario::FormulariosCarregados())
-                                      f->Descarregar(true);
-                              });
+                              QTimer::singleShot(3000, &execucao, DescarregarTelas);
                           }}});
         const bool processado =
             Componentes::ChamarMetodo(checkout_.get(), QStringLiteral("App_ProcessarPagamento")).toBool();
@@ -537,10 +540,7 @@ private slots:
                           }},
                          {[this, &motivo] { return !respostas_->CaixasCom(motivo).isEmpty() || Form3Em(2)(); },
                           [&execucao] {
-                              QTimer::singleShot(300, &execucao, [] {
-                                  for (orvessa::Formulario* f : orvessa::Formulario::FormulariosCarregados())
-                                      f->Descarregar(true);
-                              });
+                              QTimer::singleShot(300, &execucao, DescarregarTelas);
                           }}});
         const bool processado =
             Componentes::ChamarMetodo(checkout_.get(), QStringLiteral("App_ProcessarPagamento")).toBool();
