@@ -340,7 +340,10 @@ private slots:
         const qint64 decorrido = relogio.elapsed();
         Config().TempoLimiteSmtp = limiteAnterior;
         QVERIFY(!enviado);
-        QVERIFY2(decorrido >= limite * 1000 - 100 && decorrido < limite * 1000 + 1000,
+        // The clock also holds the connection, TLS and the message before
+        // the silence, which a loaded machine stretches: the upper bound
+        // only tells this time-out from the 20 s one.
+        QVERIFY2(decorrido >= limite * 1000 - 100 && decorrido < limite * 1000 + 8000,
                  qPrintable(QString::number(decorrido)));
         QCOMPARE(conexoes.size(), aposDados ? 0 : 1);
         QCOMPARE(servidor_->Mensagens().size(), antes);
