@@ -852,8 +852,8 @@ void fPrincipal::IniciarTraducao()
             const QString texto = original->Celula(i, 2);
             // A row a failed request left with its trimmed text counts as
             // untranslated, so a run with this option asks for it again.
-            const bool pular = chkOpcao(0)->Value() == 1 &&
-                               plataforma::Trim(QStringView(traducao->Celula(i, 2))) != plataforma::Trim(QStringView(texto));
+            const bool pular = chkOpcao(0)->Value() == 1 && plataforma::Trim(QStringView(traducao->Celula(i, 2))) !=
+                                                                plataforma::Trim(QStringView(texto));
             // The languages are read for each row: a change during the run
             // applies from the next row on.
             if (!pular) {
@@ -888,7 +888,8 @@ void fPrincipal::ConcluirTraducao(int semTraducao, int pedidas)
         if (semTraducao > 0)
             texto += QStringLiteral("<br><br>") + TextoSemTraducao(semTraducao, pedidas);
     } else if (semTraducao > 0) {
-        texto = QStringLiteral("<b>Atenção</b>: A tradução terminou, mas ") + TextoSemTraducao(semTraducao, pedidas);
+        texto = QStringLiteral("<b>Atenção</b>: A tradução terminou, mas ") +
+                TextoSemTraducao(semTraducao, pedidas);
     } else {
         texto = kConcluida;
         estilo = Estilo::Informacao;

@@ -379,7 +379,8 @@ private slots:
         QVERIFY(fim.texto.contains(kOpcaoIguais));
         QCOMPARE(fim.estilo, 48);
         QCOMPARE(Janela()->FlexGrid(1)->Celula(1, 2), QStringLiteral("Linha 1"));
-        QCOMPARE(Janela()->FlexGrid(1)->Celula(3, 2), interromper ? QStringLiteral("Linha 3") : QStringLiteral("[pt] Linha 3"));
+        QCOMPARE(Janela()->FlexGrid(1)->Celula(3, 2),
+                 interromper ? QStringLiteral("Linha 3") : QStringLiteral("[pt] Linha 3"));
     }
 
     // When the run's closing box opens, the window behind it already shows
@@ -399,7 +400,8 @@ private slots:
         fPrincipal* janela = Janela();
         Pintado botao(janela->btnAcao(7), [janela] { return janela->btnAcao(7)->Caption(); });
         Pintado descricao(janela->lblDescription, [janela] { return janela->lblDescription->Caption(); });
-        Pintado progresso(janela->USProgressBar1, [janela] { return QString::number(janela->USProgressBar1->Value()); });
+        Pintado progresso(janela->USProgressBar1,
+                          [janela] { return QString::number(janela->USProgressBar1->Value()); });
         Pintado celula(janela->FlexGrid(1)->viewport(), [janela] {
             return janela->FlexGrid(1)->Celula(janela->FlexGrid(1)->LinhaAtual(), 2);
         });

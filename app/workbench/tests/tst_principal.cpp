@@ -427,7 +427,8 @@ private slots:
         Janela()->btnAcao(1)->click();
         QCOMPARE(encerramentos_.size(), 1);
         QCOMPARE(respostas_->CaixasCom(QStringLiteral("Função: ExportarLegenda\r\n")).size(), 1);
-        QCOMPARE(LerUtf16(destino), QString::fromUtf8(kTresBlocos).replace(QStringLiteral("Três"), QStringLiteral("Three")));
+        QCOMPARE(LerUtf16(destino),
+                 QString::fromUtf8(kTresBlocos).replace(QStringLiteral("Três"), QStringLiteral("Three")));
         QVERIFY(!Janela()->EmProcessamento);
         CacheTraducao::Liberar();
         QFile::remove(CacheTraducao::CaminhoEmUso());
