@@ -343,8 +343,9 @@ private slots:
                                               QStringLiteral("We need to leave. Now.=[pt] We need to leave. Now.")}));
     }
 
-    // Some rows translated, some not: the count names those left, among
-    // the rows asked for; a stopped run adds it to its own message.
+    // Some rows translated, some not: the count names those left among the
+    // rows asked for (a row without text asks for nothing); a stopped run
+    // adds it to its own message.
     void parteSemTraducao_data()
     {
         QTest::addColumn<bool>("interromper");
@@ -361,17 +362,16 @@ private slots:
         QFETCH(bool, interromper);
         QFETCH(QString, inicio);
         QFETCH(QString, contagem);
-        PreencherLinhas(4);
-        servidor_->DefinirTraducoes({{QStringLiteral("Linha 1"), QString()}});
-        // The fourth row is stopped before it is asked for.
-        if (interromper) {
-            servidor_->DefinirTradutor([this](const QString& texto, const QString& origem, const QString& destino) {
-                if (texto == QLatin1String("Linha 2"))
-                    QTimer::singleShot(0, this, [this] { Janela()->btnAcao(7)->click(); });
-                return texto == QLatin1String("Linha 1") ? QString()
-                                                         : apoio::ServidorTraducao::TraducaoPadrao(texto, origem, destino);
-            });
-        }
+        PreencherLinhas(5);
+        for (int g = 0; g < 2; ++g)
+            Janela()->FlexGrid(g)->DefinirCelula(4, 2, QString());
+        servidor_->DefinirTradutor([&](const QString& texto, const QString& origem, const QString& destino) {
+            // Stopped while the third row is asked for, the fourth is not.
+            if (interromper && texto == QLatin1String("Linha 2"))
+                QTimer::singleShot(0, this, [this] { Janela()->btnAcao(7)->click(); });
+            const bool semTraducao = texto.isEmpty() || texto == QLatin1String("Linha 1");
+            return semTraducao ? QString() : apoio::ServidorTraducao::TraducaoPadrao(texto, origem, destino);
+        });
         Janela()->btnAcao(7)->click();
         const orvessa::CaixaExibida fim = respostas_->Caixas().constLast();
         QVERIFY2(fim.texto.startsWith(inicio), qPrintable(fim.texto));
