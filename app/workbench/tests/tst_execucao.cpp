@@ -2,6 +2,7 @@
 // the options, the confirmations and the stop request.
 #include "Apoio.h"
 #include "Respostas.h"
+#include "ServidorHttpTeste.h"
 #include "ServidorTraducao.h"
 
 #include "app/Configuracao.h"
@@ -15,7 +16,9 @@
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QRegularExpression>
 #include <QTimer>
+#include <QUrlQuery>
 #include <QtTest>
 #include <functional>
 
@@ -284,6 +287,47 @@ private slots:
         QCOMPARE(Janela()->FlexGrid(1)->Celula(1, 2), QStringLiteral("com brancos"));
         QVERIFY(respostas_->CaixasCom(kConcluida).isEmpty());
         QCOMPARE(respostas_->CaixasCom(QStringLiteral("2 de 2 linhas ficaram sem tradução")).size(), 1);
+    }
+
+    // An endpoint that answers as the real one does: one segment per
+    // sentence, and "&", "'", "=" and every letter beyond ASCII escaped.
+    // Every sentence reaches the row, every escape undone.
+    void frasesEEscapesChegamALinha()
+    {
+        const auto js = [](const QString& texto) {
+            QString saida;
+            for (const QChar c : texto) {
+                if (c == u'"' || c == u'\\')
+                    saida += u'\\' + QString(c);
+                else if (c.unicode() > 126 || QStringLiteral("<>&'=").contains(c))
+                    saida += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+                else
+                    saida += c;
+            }
+            return saida;
+        };
+        servidor_->Servidor().Definir(QStringLiteral("/translate_a/t"), [&](const apoio::PedidoHttp& pedido) {
+            QByteArray texto = QUrlQuery(QString::fromLatin1(pedido.alvo.mid(pedido.alvo.indexOf('?') + 1)))
+                                   .queryItemValue(QStringLiteral("text"), QUrl::FullyEncoded)
+                                   .toLatin1();
+            const QString original = QString::fromUtf8(QByteArray::fromPercentEncoding(texto.replace('+', ' ')));
+            QStringList segmentos;
+            for (const QString& frase : original.split(QRegularExpression(QStringLiteral("(?<=[.!?] )"))))
+                segmentos << QStringLiteral("[\"%1\",\"%2\",null,null,3]").arg(js(frase.toUpper()), js(frase));
+            apoio::RespostaHttpTeste r;
+            r.corpo = QStringLiteral("[[%1],null,\"en\"]").arg(segmentos.join(u',')).toUtf8();
+            return r;
+        });
+        Janela()->ImportarLegenda(ambiente_->EscreverArquivo(
+            QStringLiteral("frases.srt"),
+            "1\r\n00:00:01,000 --> 00:00:02,000\r\nWe need to leave. Now.\r\n\r\n"
+            "2\r\n00:00:03,000 --> 00:00:04,000\r\nTom & Jerry don't know x=1\r\n\r\n"
+            "3\r\n00:00:05,000 --> 00:00:06,000\r\nN\xE3o sei. <i>Get down!</i> Now!\r\n\r\n"));
+        Janela()->btnAcao(7)->click();
+        QCOMPARE(Janela()->FlexGrid(1)->Celula(0, 2), QStringLiteral("WE NEED TO LEAVE. NOW."));
+        QCOMPARE(Janela()->FlexGrid(1)->Celula(1, 2), QStringLiteral("TOM & JERRY DON'T KNOW X=1"));
+        QCOMPARE(Janela()->FlexGrid(1)->Celula(2, 2), QStringLiteral("NÃO SEI. <I>GET DOWN!</I> NOW!"));
+        QCOMPARE(respostas_->CaixasCom(kConcluida).size(), 1);
     }
 
     // A throttled endpoint answers every row with a block page. Nothing was
