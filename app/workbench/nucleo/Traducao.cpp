@@ -66,8 +66,10 @@ QString LerResposta(const QString& resposta)
             QString traducao;
             // A segment whose first item is not a text (null, as in a
             // closing transliteration) adds nothing.
-            for (const QJsonValue& segmento : segmentos)
-                traducao += segmento.toArray().at(0).toString();
+            for (const QJsonValue& segmento : segmentos) {
+                if (const QJsonArray partes = segmento.toArray(); !partes.isEmpty())
+                    traducao += partes.at(0).toString();
+            }
             return traducao;
         }
     }
