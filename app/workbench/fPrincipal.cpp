@@ -74,6 +74,21 @@ const QString kCancelada = QStringLiteral(
 const QString kConcluida = QStringLiteral(
     "<b>Parabéns</b>, a tradução foi concluída. Você pode efetuar ajustes clicando duas vezes no campo <b>Texto "
     "Traduzido</b>. Quando estiver tudo pronto, clique no botão <b>Salvar</b> para salvar a legenda traduzida.");
+// How many of the rows asked for got no translation, and how to ask for
+// just those.
+QString TextoSemTraducao(int semTraducao, int pedidas)
+{
+    return QStringLiteral("%1 de %2 %3 sem tradução e %4 o texto original: o serviço de tradução não respondeu "
+                          "ou não devolveu uma tradução. Para traduzir somente %5, marque a opção <b>Traduzir "
+                          "apenas quando o texto original e o texto traduzido forem iguais</b> e clique "
+                          "novamente no botão <b>Iniciar Tradução</b>.")
+        .arg(semTraducao)
+        .arg(pedidas)
+        .arg(pedidas == 1 ? QStringLiteral("linha ficou")
+                          : semTraducao == 1 ? QStringLiteral("linhas ficou") : QStringLiteral("linhas ficaram"))
+        .arg(semTraducao == 1 ? QStringLiteral("mantém") : QStringLiteral("mantêm"))
+        .arg(semTraducao == 1 ? QStringLiteral("essa linha") : QStringLiteral("essas linhas"));
+}
 const QString kSemConexao = QStringLiteral(
     "<b>Atenção</b>: Não foi possível identificar uma conexão ativa com à Internet. Utilizamos um mecanismo de "
     "tradução on-line, portanto a legenda não deverá ser traduzida.<br><br>Deseja continuar?");
@@ -753,11 +768,14 @@ bool fPrincipal::ExportarLegenda(const QString& caminho)
 
 // ---- Cache and translation -------------------------------------------------
 
-QString fPrincipal::TraduzirTexto(const QString& texto, const QString& origem, const QString& destino)
+QString fPrincipal::TraduzirTexto(const QString& texto, const QString& origem, const QString& destino,
+                                  bool* traduzido)
 {
     try {
-        return qeltrano::TraduzirTexto(texto, origem, destino, chkOpcao(1)->Value() == 1);
+        return qeltrano::TraduzirTexto(texto, origem, destino, chkOpcao(1)->Value() == 1, traduzido);
     } catch (...) {
+        if (traduzido)
+            *traduzido = false;
         TratarExcecao(Name(), QStringLiteral("TraduzirTexto"));
     }
     return plataforma::Trim(texto);
@@ -818,34 +836,67 @@ void fPrincipal::IniciarTraducao()
     USProgressBar1->DefinirValue(0);
     USProgressBar1->DefinirMaximo(total - 1);
 
-    PinturaEspacada pintura(this);
-    for (int i = 0; i < total; ++i) {
-        // Rows may have been removed by an edit while the loop yielded.
-        if (i >= original->TotalLinhas())
-            break;
-        USProgressBar1->DefinirValue(i);
-        original->DefinirLinhaAtual(i);
-        traducao->DefinirLinhaAtual(i);
-        const bool pular = chkOpcao(0)->Value() == 1 && traducao->Celula(i, 2) != original->Celula(i, 2);
-        // The languages are read for each row: a change during the run
-        // applies from the next row on.
-        if (!pular)
-            traducao->DefinirCelula(i, 2, TraduzirTexto(original->Celula(i, 2), IdiomaOrigem(), IdiomaDestino()));
-        pintura.AntesDeCeder();
-        DoEvents();
-        if (TraducaoCancelada)
-            break;
+    // Rows with a text to translate that were asked for, and those of them
+    // that got no translation.
+    int pedidas = 0;
+    int semTraducao = 0;
+    {
+        PinturaEspacada pintura(this);
+        for (int i = 0; i < total; ++i) {
+            // Rows may have been removed by an edit while the loop yielded.
+            if (i >= original->TotalLinhas())
+                break;
+            USProgressBar1->DefinirValue(i);
+            original->DefinirLinhaAtual(i);
+            traducao->DefinirLinhaAtual(i);
+            const QString texto = original->Celula(i, 2);
+            // A row a failed request left with its trimmed text counts as
+            // untranslated, so a run with this option asks for it again.
+            const bool pular = chkOpcao(0)->Value() == 1 && plataforma::Trim(QStringView(traducao->Celula(i, 2))) !=
+                                                                plataforma::Trim(QStringView(texto));
+            // The languages are read for each row: a change during the run
+            // applies from the next row on.
+            if (!pular) {
+                bool traduzido = false;
+                traducao->DefinirCelula(i, 2, TraduzirTexto(texto, IdiomaOrigem(), IdiomaDestino(), &traduzido));
+                if (!plataforma::Trim(QStringView(texto)).isEmpty()) {
+                    ++pedidas;
+                    semTraducao += traduzido ? 0 : 1;
+                }
+            }
+            pintura.AntesDeCeder();
+            DoEvents();
+            if (TraducaoCancelada)
+                break;
+        }
     }
+    ConcluirTraducao(semTraducao, pedidas);
+}
 
+// The run's last words. The window shows how the run ended (pointer,
+// button, description line, progress bar, translated rows) before the box
+// takes the user's eye: painting was spaced during the run and is let go
+// and done here.
+void fPrincipal::ConcluirTraducao(int semTraducao, int pedidas)
+{
     DefinirPonteiroTela(Ponteiro::Padrao);
-    pintura.Concluir();
+    RestaurarBotaoTraducao();
+    QString texto;
+    int estilo = Estilo::Exclamacao;
     if (TraducaoCancelada) {
-        lblDescription->DefinirCaption(kCancelada);
-        Aviso(lblDescription->Caption(), Estilo::Exclamacao);
+        texto = kCancelada;
+        if (semTraducao > 0)
+            texto += QStringLiteral("<br><br>") + TextoSemTraducao(semTraducao, pedidas);
+    } else if (semTraducao > 0) {
+        texto = QStringLiteral("<b>Atenção</b>: A tradução terminou, mas ") +
+                TextoSemTraducao(semTraducao, pedidas);
     } else {
-        lblDescription->DefinirCaption(kConcluida);
-        Aviso(lblDescription->Caption(), Estilo::Informacao);
+        texto = kConcluida;
+        estilo = Estilo::Informacao;
     }
+    lblDescription->DefinirCaption(texto);
+    repaint();
+    Aviso(lblDescription->Caption(), estilo);
 }
 
 void fPrincipal::RestaurarBotaoTraducao()

@@ -61,7 +61,10 @@ public:
     // False when the file could not be written (the message was shown).
     bool ExportarLegenda(const QString& caminho);
 
-    QString TraduzirTexto(const QString& texto, const QString& origem, const QString& destino);
+    // One row's translation; `traduzido`, when given, tells whether one came
+    // (a failed request gives the trimmed text).
+    QString TraduzirTexto(const QString& texto, const QString& origem, const QString& destino,
+                          bool* traduzido = nullptr);
 
     // Language keys of the selected items.
     QString IdiomaOrigem() const;
@@ -95,6 +98,7 @@ private:
     void IniciarTraducao();
     void InterromperTraducao();
     void RestaurarBotaoTraducao();
+    void ConcluirTraducao(int semTraducao, int pedidas);
     bool TemLegenda() const;
     int Aviso(const QString& texto, int estilo);
     int Mensagem(const QString& texto, int estilo);

@@ -354,8 +354,13 @@ std::optional<QString> CacheTraducao::Buscar(const QString& texto, const QString
     q.LigarUtf8(2, origem);
     q.LigarUtf8(3, destino);
     std::optional<QString> resultado;
-    if (q.Passo())
-        resultado = q.Texto(0);
+    // A row holding its own text, left by an older version, is no
+    // translation: the text is asked again.
+    if (q.Passo()) {
+        QString guardada = q.Texto(0);
+        if (plataforma::Trim(QStringView(guardada)) != plataforma::Trim(QStringView(texto)))
+            resultado = std::move(guardada);
+    }
     q.Limpar();
     return resultado;
 }
@@ -389,6 +394,10 @@ QString CacheTraducao::Consultar(const QString& texto, const QString& origem, co
 void CacheTraducao::Gravar(const QString& texto, const QString& traducao, const QString& origem,
                            const QString& destino)
 {
+    // A text "translated" to itself is what a failed request leaves in a
+    // row; stored, it would stand for a translation and never be asked again.
+    if (plataforma::Trim(QStringView(texto)) == plataforma::Trim(QStringView(traducao)))
+        return;
     Comando& q = d_->gravacao;
     q.Preparar(d_->banco, "INSERT INTO tbl_traducao (c_texto_original, c_idioma_origem, c_idioma_destino, "
                           "c_texto_traduzido) VALUES (?, ?, ?, ?) "

@@ -45,14 +45,16 @@ public:
     // The stored translation, "" on a miss.
     QString Consultar(const QString& texto, const QString& origem, const QString& destino);
     // The stored translation, nothing on a miss. The source text is compared
-    // without its leading and trailing blanks.
+    // without its leading and trailing blanks; a row whose translation is
+    // that text itself is a miss.
     std::optional<QString> Buscar(const QString& texto, const QString& origem, const QString& destino);
     // Many lookups in one read transaction, one answer per text in order:
     // the grid fill's thousands of rows take the file's lock once.
     std::vector<std::optional<QString>> BuscarTodos(const QList<QString>& textos, const QString& origem,
                                                     const QString& destino);
     // Stores or replaces the translation; both texts lose their leading and
-    // trailing blanks.
+    // trailing blanks. A translation equal to its source text is not stored
+    // (nor does it replace the stored one).
     void Gravar(const QString& texto, const QString& traducao, const QString& origem, const QString& destino);
     // Stores every pair (source, translation) in one transaction: all of
     // them or, when one fails, none (the error is thrown).

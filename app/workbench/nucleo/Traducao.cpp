@@ -7,6 +7,11 @@
 #include "platform/Texto.h"
 #include "suite/RequisicaoHTTP.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <algorithm>
+#include <cctype>
+
 namespace qeltrano {
 
 namespace {
@@ -17,7 +22,70 @@ QString NovoNonce()
     return QString::number(static_cast<long>(plataforma::ArredondarPar(Rnd() * 99999.0)));
 }
 
-QString TraduzirOnline(const QString& texto, const QString& idiomaOrigem, const QString& idiomaDestino)
+// JavaScript's "\xHH" written as JSON's "\u00HH"; every other escape is
+// left to the JSON reader, an escaped backslash included.
+QString EscapesJson(const QString& resposta)
+{
+    if (!resposta.contains(QLatin1String("\\x")))
+        return resposta;
+    const auto hexadecimal = [](QChar c) { return c.unicode() < 128 && std::isxdigit(c.unicode()); };
+    QString saida;
+    saida.reserve(resposta.size() + 16);
+    const qsizetype total = resposta.size();
+    for (qsizetype i = 0; i < total; ++i) {
+        const QChar c = resposta.at(i);
+        if (c != u'\\' || i + 1 == total) {
+            saida += c;
+        } else if (resposta.at(i + 1) == u'x' && i + 3 < total && hexadecimal(resposta.at(i + 2)) &&
+                   hexadecimal(resposta.at(i + 3))) {
+            saida += QLatin1String("\\u00");
+            saida += resposta.mid(i + 2, 2);
+            i += 3;
+        } else {
+            saida += c;
+            saida += resposta.at(++i);
+        }
+    }
+    return saida;
+}
+
+// The translation in the endpoint's answer. The answer is a JavaScript
+// array whose first item holds one segment per sentence, each segment
+// [translation, source, ...]: the translations of all segments, joined in
+// order, with every escape decoded. An answer of another shape is cut
+// between the first "[[[\"" and the next "\",\"", and only the escapes
+// of quotes and angle brackets are undone.
+QString LerResposta(const QString& resposta)
+{
+    QJsonParseError erro{};
+    const QJsonDocument documento = QJsonDocument::fromJson(EscapesJson(resposta).toUtf8(), &erro);
+    if (erro.error == QJsonParseError::NoError && documento.isArray() && !documento.array().isEmpty() &&
+        documento.array().at(0).isArray()) {
+        const QJsonArray segmentos = documento.array().at(0).toArray();
+        if (std::all_of(segmentos.begin(), segmentos.end(), [](const QJsonValue& s) { return s.isArray(); })) {
+            QString traducao;
+            // A segment whose first item is not a text (null, as in a
+            // closing transliteration) adds nothing.
+            for (const QJsonValue& segmento : segmentos) {
+                if (const QJsonArray partes = segmento.toArray(); !partes.isEmpty())
+                    traducao += partes.at(0).toString();
+            }
+            return traducao;
+        }
+    }
+
+    QString r = ExtrairEntre(resposta, QStringLiteral("[[[\""), QStringLiteral("\",\""));
+    r.replace(QStringLiteral("\\\""), QStringLiteral("\""));
+    r.replace(QStringLiteral("\\x3c"), QStringLiteral("<"));
+    r.replace(QStringLiteral("\\u003c"), QStringLiteral("<"));
+    r.replace(QStringLiteral("\\x3e"), QStringLiteral(">"));
+    r.replace(QStringLiteral("\\u003e"), QStringLiteral(">"));
+    r.replace(QStringLiteral("\\u003"), QStringLiteral(">"));
+    return r;
+}
+
+QString TraduzirOnline(const QString& texto, const QString& idiomaOrigem, const QString& idiomaDestino,
+                       bool* traduzido)
 {
     const QString aparado = plataforma::Trim(texto);
     // The same fields, in this order, in the address and in the form; the
@@ -47,20 +115,17 @@ QString TraduzirOnline(const QString& texto, const QString& idiomaOrigem, const 
             return aparado;
     }
 
-    // Only the first translated segment of the answer is taken.
-    QString r = ExtrairEntre(requisicao.TextoResposta(), QStringLiteral("[[[\""), QStringLiteral("\",\""));
-    r.replace(QStringLiteral("\\\""), QStringLiteral("\""));
-    r.replace(QStringLiteral("\\x3c"), QStringLiteral("<"));
-    r.replace(QStringLiteral("\\u003c"), QStringLiteral("<"));
-    r.replace(QStringLiteral("\\x3e"), QStringLiteral(">"));
-    r.replace(QStringLiteral("\\u003e"), QStringLiteral(">"));
-    r.replace(QStringLiteral("\\u003"), QStringLiteral(">"));
+    QString r = LerResposta(requisicao.TextoResposta());
+    requisicao.LimparRequisicao();
+    // An answer without a translation (an empty body, a block page) is a
+    // failed request: the row keeps its text and the cache learns nothing.
     if (plataforma::Trim(r).isEmpty())
-        r = aparado;
+        return aparado;
 
     if (CacheTraducao* cache = CacheTraducao::Conexao())
         cache->Gravar(texto, r, idiomaOrigem, idiomaDestino);
-    requisicao.LimparRequisicao();
+    if (traduzido)
+        *traduzido = true;
     return r;
 }
 
@@ -92,15 +157,20 @@ QString ExtrairEntre(const QString& texto, const QString& inicio, const QString&
 }
 
 QString TraduzirTexto(const QString& texto, const QString& idiomaOrigem, const QString& idiomaDestino,
-                      bool usarOffline)
+                      bool usarOffline, bool* traduzido)
 {
+    if (traduzido)
+        *traduzido = false;
     if (usarOffline) {
         if (CacheTraducao* cache = CacheTraducao::Conexao()) {
-            if (std::optional<QString> guardada = cache->Buscar(plataforma::Trim(texto), idiomaOrigem, idiomaDestino))
+            if (std::optional<QString> guardada = cache->Buscar(plataforma::Trim(texto), idiomaOrigem, idiomaDestino)) {
+                if (traduzido)
+                    *traduzido = true;
                 return *guardada;
+            }
         }
     }
-    return TraduzirOnline(texto, idiomaOrigem, idiomaDestino);
+    return TraduzirOnline(texto, idiomaOrigem, idiomaDestino, traduzido);
 }
 
 }  // namespace qeltrano

@@ -19,10 +19,14 @@ NUCLEO_EXPORT QString ExtrairEntre(const QString& texto, const QString& inicio, 
 // Translates one text: from the cache when `usarOffline` (the main window's
 // option "Usar tradução off-line quando disponível") and the cache is open,
 // otherwise from the endpoint (GET, then once more as a form POST), and
-// stores the answer in the cache. A failed request gives the text with its
-// blanks trimmed, so a run never stops on the network; a cache error is
-// thrown as plataforma::ErroExecucao for the caller's handler.
+// stores the answer in the cache. A failed request, or an answer with no
+// translation in it, gives the text with its blanks trimmed and stores
+// nothing, so a run never stops on the network; `traduzido`, when given,
+// tells whether a translation came (from the cache or the endpoint). A
+// cache error is thrown as plataforma::ErroExecucao for the caller's
+// handler.
 NUCLEO_EXPORT QString TraduzirTexto(const QString& texto, const QString& idiomaOrigem,
-                                      const QString& idiomaDestino, bool usarOffline);
+                                      const QString& idiomaDestino, bool usarOffline,
+                                      bool* traduzido = nullptr);
 
 }  // namespace qeltrano

@@ -418,6 +418,8 @@ private slots:
     {
         Janela()->ImportarLegenda(ambiente_->EscreverArquivo(QStringLiteral("tres.srt"), kTresBlocos));
         QCOMPARE(Janela()->FlexGrid(1)->TotalLinhas(), 3);
+        // A translated row, so the save has a pair to store.
+        Janela()->FlexGrid(1)->DefinirCelula(2, 2, QStringLiteral("Three"));
         QVERIFY(CacheTraducao::Conexao());
         QVERIFY(ExecutarNoCache(QStringLiteral("DROP TABLE tbl_traducao")));
         const QString destino = ambiente_->Caminho(QStringLiteral("salva.srt"));
@@ -425,7 +427,8 @@ private slots:
         Janela()->btnAcao(1)->click();
         QCOMPARE(encerramentos_.size(), 1);
         QCOMPARE(respostas_->CaixasCom(QStringLiteral("Função: ExportarLegenda\r\n")).size(), 1);
-        QCOMPARE(LerUtf16(destino), QString::fromUtf8(kTresBlocos));
+        QCOMPARE(LerUtf16(destino),
+                 QString::fromUtf8(kTresBlocos).replace(QStringLiteral("Três"), QStringLiteral("Three")));
         QVERIFY(!Janela()->EmProcessamento);
         CacheTraducao::Liberar();
         QFile::remove(CacheTraducao::CaminhoEmUso());

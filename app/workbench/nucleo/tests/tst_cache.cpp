@@ -66,6 +66,7 @@ private slots:
     void gravarEConsultar_data();
     void gravarEConsultar();
     void ultimaTraducaoVence();
+    void textoIgualAoOriginalNaoEhTraducao();
     void criaTabelaEIndice();
     void persisteEntreConexoes();
     void arquivoQueNaoEhBanco_data();
@@ -145,6 +146,37 @@ void TstCache::ultimaTraducaoVence()
     QCOMPARE(cache->Consultar(QStringLiteral("Olá"), QStringLiteral("pt"), QStringLiteral("en")), QStringLiteral("Hello"));
     QCOMPARE(cache->Consultar(QStringLiteral("Olá"), QStringLiteral("pt"), QStringLiteral("es")), QStringLiteral("Hola"));
     QCOMPARE(Olhar(arquivo_).Valor(QStringLiteral("SELECT count(*) FROM tbl_traducao")).toInt(), 2);
+}
+
+// What a failed request leaves in a row is its own text: stored, it would
+// stand for a translation and the text would never be asked again. Neither
+// one store nor a save's batch keeps such a pair, it does not replace a real
+// translation, and a pair left by an older version is no hit.
+void TstCache::textoIgualAoOriginalNaoEhTraducao()
+{
+    {
+        Olhar olhar(arquivo_);
+        QVERIFY(olhar.Executar(QStringLiteral("CREATE TABLE tbl_traducao (c_texto_original TEXT NOT NULL, "
+                                              "c_idioma_origem TEXT NOT NULL, c_idioma_destino TEXT NOT NULL, "
+                                              "c_texto_traduzido TEXT)")));
+        QVERIFY(olhar.Executar(QStringLiteral("INSERT INTO tbl_traducao VALUES ('Antigo', 'pt', 'en', ' Antigo ')")));
+    }
+    CacheTraducao* cache = CacheTraducao::Conexao();
+    QVERIFY(cache);
+    QVERIFY(!cache->Buscar(QStringLiteral("Antigo"), QStringLiteral("pt"), QStringLiteral("en")));
+    QCOMPARE(cache->BuscarTodos({QStringLiteral("Antigo")}, QStringLiteral("pt"), QStringLiteral("en")).front(),
+             std::nullopt);
+
+    cache->Gravar(QStringLiteral("  Olá "), QStringLiteral("Olá"), QStringLiteral("pt"), QStringLiteral("en"));
+    cache->GravarTodos({{"Sim", "Yes"}, {"Tom", "Tom"}, {" Não", "Não  "}, {"Olá", "Hello"}}, QStringLiteral("pt"),
+                       QStringLiteral("en"));
+    cache->Gravar(QStringLiteral("Olá"), QStringLiteral(" Olá"), QStringLiteral("pt"), QStringLiteral("en"));
+    QCOMPARE(Olhar(arquivo_)
+                 .Valor(QStringLiteral("SELECT group_concat(c_texto_original || '=' || c_texto_traduzido, ',') FROM "
+                                       "(SELECT * FROM tbl_traducao WHERE c_texto_original <> 'Antigo' "
+                                       "ORDER BY c_texto_original)"))
+                 .toString(),
+             QStringLiteral("Olá=Hello,Sim=Yes"));
 }
 
 void TstCache::criaTabelaEIndice()

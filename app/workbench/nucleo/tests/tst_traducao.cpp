@@ -9,6 +9,7 @@
 #include "app/workbench/nucleo/CacheTraducao.h"
 #include "app/workbench/nucleo/Traducao.h"
 #include "platform/ErroExecucao.h"
+#include "platform/Texto.h"
 
 #include <QElapsedTimer>
 #include <QSqlDatabase>
@@ -211,8 +212,11 @@ private slots:
     void ambasFalhamDaoTextoAparadoSemCache()
     {
         servidor_->DefinirModo(apoio::ServidorTraducao::Modo::FalharTudo);
-        QCOMPARE(TraduzirTexto(QStringLiteral("  Bom dia  "), QStringLiteral("pt"), QStringLiteral("en"), false),
+        bool traduzido = true;
+        QCOMPARE(TraduzirTexto(QStringLiteral("  Bom dia  "), QStringLiteral("pt"), QStringLiteral("en"), false,
+                               &traduzido),
                  QStringLiteral("Bom dia"));
+        QVERIFY(!traduzido);
         QCOMPARE(servidor_->Requisicoes().size(), 2);
         QCOMPARE(servidor_->Requisicoes()[1].metodo, QStringLiteral("POST"));
         QCOMPARE(Cache()->Buscar(QStringLiteral("Bom dia"), QStringLiteral("pt"), QStringLiteral("en")),
@@ -240,13 +244,65 @@ private slots:
         QTest::newRow("segmento em branco") << Resposta("   ");
     }
 
+    // A 200 answer without a translation (a block page, as free endpoints
+    // send when they throttle) is a failed request: the trimmed text comes
+    // back, the caller hears that nothing was translated, and the cache
+    // does not learn the text as its own translation.
     void respostaSemTraducao()
     {
         QFETCH(QByteArray, corpo);
         servidor_->DefinirCorpo(corpo);
-        QCOMPARE(TraduzirTexto(QStringLiteral("  Olá mundo "), QStringLiteral("pt"), QStringLiteral("en"), false),
+        bool traduzido = true;
+        QCOMPARE(TraduzirTexto(QStringLiteral("  Olá mundo "), QStringLiteral("pt"), QStringLiteral("en"), false,
+                               &traduzido),
                  QStringLiteral("Olá mundo"));
+        QVERIFY(!traduzido);
         QCOMPARE(servidor_->Requisicoes().size(), 1);  // a 200 answer needs no fallback
+        QCOMPARE(Cache()->Buscar(QStringLiteral("Olá mundo"), QStringLiteral("pt"), QStringLiteral("en")),
+                 std::nullopt);
+    }
+
+    // The endpoint gives a text of several sentences one segment each and
+    // escapes "&", "'", "=" and letters beyond ASCII: every segment counts,
+    // every escape is undone, and the cache keeps the whole text.
+    void respostaEmSegmentos_data()
+    {
+        QTest::addColumn<QByteArray>("corpo");
+        QTest::addColumn<QString>("esperado");
+        QTest::newRow("duas frases")
+            << QByteArray(R"([[["PRECISAMOS SAIR. ","We need to leave. ",null,null,3],["AGORA.","Now.",null,null,3]],)"
+                          R"(null,"en",null,null,null,1])")
+            << "PRECISAMOS SAIR. AGORA.";
+        QTest::newRow("escapes do JSON")
+            << QByteArray(R"([[["TOM \u0026 JERRY N\u00c3O SABEM X\u003d1. ","Tom \u0026 Jerry don\u0027t know x\u003d1. ",)"
+                          R"(null,null,3],["\u00c9 D\u0027\u00c1GUA.","It\u0027s water.",null,null,3]],null,"en"])")
+            << QStringLiteral("TOM & JERRY NÃO SABEM X=1. É D'ÁGUA.");
+        QTest::newRow("par substituto e barra invertida")
+            << QByteArray("[[[\"Rir \\ud83d\\ude00 a\\\\b \\\"ok\\\"\",\"Laugh\",null,null,1]],null,\"en\"]")
+            << QStringLiteral("Rir \U0001F600 a\\b \"ok\"");
+        QTest::newRow("escape x com escape u")
+            << QByteArray(R"([[["\x3ci\x3eN\u00e3o\x3c/i\x3e","No",null,null,1]],null,"en"])")
+            << QStringLiteral("<i>Não</i>");
+        QTest::newRow("segmento sem tradução no fim")
+            << QByteArray(R"([[["Olá","Hello",null,null,1],[null,null,"Ola"]],null,"en"])") << "Olá";
+        // A cut answer is not JSON: it is read as before, up to the first
+        // segment's end.
+        QTest::newRow("resposta cortada")
+            << QByteArray(R"([[["Meio \u003e fim","Half",null,nu)") << "Meio > fim";
+    }
+
+    void respostaEmSegmentos()
+    {
+        QFETCH(QByteArray, corpo);
+        QFETCH(QString, esperado);
+        servidor_->DefinirCorpo(corpo);
+        bool traduzido = false;
+        QCOMPARE(TraduzirTexto(QStringLiteral("original"), QStringLiteral("en"), QStringLiteral("pt"), false,
+                               &traduzido),
+                 esperado);
+        QVERIFY(traduzido);
+        QCOMPARE(Cache()->Buscar(QStringLiteral("original"), QStringLiteral("en"), QStringLiteral("pt")),
+                 std::optional<QString>(plataforma::Trim(esperado)));
     }
 
     void desescape_data()
@@ -260,8 +316,8 @@ private slots:
         QTest::newRow("u003c antes de u003") << QByteArray(R"(a\u003cb)") << "a<b";
         QTest::newRow("u003e antes de u003") << QByteArray(R"(a\u003eb)") << "a>b";
         QTest::newRow("aspas e marca juntas") << QByteArray(R"(\"\u003e\")") << R"(">")";
-        QTest::newRow("só o primeiro segmento, sem aparar")
-            << QByteArray("Primeira. \",\"First. \",null,null,1],[\"Segunda.") << "Primeira. ";
+        QTest::newRow("segmentos juntos, sem aparar")
+            << QByteArray("Primeira. \",\"First. \",null,null,1],[\" Segunda. ") << "Primeira.  Segunda. ";
     }
 
     void desescape()
@@ -296,8 +352,11 @@ private slots:
     {
         Cache()->Gravar(QStringLiteral("Good morning"), QStringLiteral("Bom dia"), QStringLiteral("en"),
                         QStringLiteral("pt"));
-        QCOMPARE(TraduzirTexto(QStringLiteral("  Good morning "), QStringLiteral("en"), QStringLiteral("pt"), true),
+        bool traduzido = false;
+        QCOMPARE(TraduzirTexto(QStringLiteral("  Good morning "), QStringLiteral("en"), QStringLiteral("pt"), true,
+                               &traduzido),
                  QStringLiteral("Bom dia"));
+        QVERIFY(traduzido);
         QVERIFY(servidor_->Requisicoes().isEmpty());
 
         // Another pair of languages is another row: a miss asks the web and
