@@ -4,6 +4,7 @@
 #include "app/Configuracao.h"
 #include "app/workbench/modComum.h"
 #include "app/workbench/modErros.h"
+#include "suite/Curl.h"
 #include "suite/Dialogos.h"
 #include "suite/EnderecoEmail.h"
 #include "suite/RequisicaoHTTP.h"
@@ -49,12 +50,6 @@ const QString kSuporteNome = QStringLiteral("Suporte Tellumar");
 orvessa::Utilitarios& Util()
 {
     return orvessa::Utilitarios::Instancia();
-}
-
-void IniciarCurl()
-{
-    static std::once_flag feito;
-    std::call_once(feito, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
 bool TemQuebra(const QString& texto)
@@ -293,7 +288,10 @@ struct Lista {
 struct ControleEnvio {
     std::mutex trava;
     CURLM* multi = nullptr;
+    // The owner's cancel: it stops the send only until the whole message
+    // is out. The program quitting stops it whatever is left.
     std::atomic<bool> cancelar{false};
+    std::atomic<bool> encerrar{false};
 
     void Acordar()
     {
@@ -374,6 +372,14 @@ struct Transferencia {
     qint64 limiteMs = 0;
     qint64 ultimoMovimento = 0;
     bool tempoEsgotado = false;
+    // The whole message, final dot included, is on its way: the server may
+    // take it, so a cancel no longer stops the send and its answer decides.
+    bool entregue = false;
+
+    bool Interromper() const
+    {
+        return controle->encerrar.load() || (controle->cancelar.load() && !entregue);
+    }
 
     bool Parado()
     {
@@ -427,7 +433,12 @@ int AoFecharSoquete(void* contexto, curl_socket_t soquete)
 int AoProgredir(void* contexto, curl_off_t, curl_off_t, curl_off_t total, curl_off_t enviado)
 {
     auto* t = static_cast<Transferencia*>(contexto);
-    if (t->controle->cancelar.load() || t->Parado()) {
+    // Called once the last byte of the message is written and before
+    // libcurl sends the final dot in the same step: from here on the
+    // message is handed over.
+    if (total > 0 && enviado >= total)
+        t->entregue = true;
+    if (t->Interromper() || t->Parado()) {
         // Stopped while libcurl waits inside a step: it then says QUIT and
         // waits once more before it looks at us again. With the socket shut
         // that goodbye fails at once instead of waiting on a silent server.
@@ -511,6 +522,7 @@ bool MontarMensagem(const Envio& envio, const QUrl& url, Mensagem& m, QString& e
     curl_easy_setopt(easy, CURLOPT_SERVER_RESPONSE_TIMEOUT, long(m.limite));
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, 2L * m.limite + 1);
     curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
+    orvessa::AplicarRegraProxy(easy, url);
     // Credentials never cross the network in the clear: plain SMTP only to
     // this machine.
     if (envio.seguro || !orvessa::EnderecoLoopback(url))
@@ -661,10 +673,16 @@ private:
     bool alterarPonteiro_;
 };
 
-// `progresso`, when set, hears the percentage on this thread. `cancelado` is
-// the owner's flag: a stop it did not ask for is the program quitting.
-bool ExecutarTransferencia(Mensagem& mensagem, ControleEnvio& controle, const std::atomic<int>& cancelado,
-                           std::function<void(long)> progresso, QString& erro)
+enum class FimEnvio {
+    Enviado,       // the server took the message
+    Cancelado,     // the owner's cancel stopped it before the message was out
+    Interrompido,  // the program quit during the send
+    Falhou,        // refused, timed out or cut: `erro` says why
+};
+
+// `progresso`, when set, hears the percentage on this thread.
+FimEnvio ExecutarTransferencia(Mensagem& mensagem, ControleEnvio& controle, std::function<void(long)> progresso,
+                               QString& erro)
 {
     CURL* easy = mensagem.easy.get();
     QObject receptor;
@@ -694,8 +712,6 @@ bool ExecutarTransferencia(Mensagem& mensagem, ControleEnvio& controle, const st
     }
     CURLcode resultado = CURLE_OK;
     bool concluido = false;
-    bool parado = false;
-    bool interrompido = false;
     std::atomic<bool> terminou{false};
     // The transfer runs off this thread so the window never waits on a
     // socket; this thread only turns its event loop meanwhile.
@@ -704,10 +720,8 @@ bool ExecutarTransferencia(Mensagem& mensagem, ControleEnvio& controle, const st
         while (correndo) {
             if (curl_multi_perform(multi, &correndo) != CURLM_OK)
                 break;
-            if (controle.cancelar.load()) {
-                parado = true;
+            if (transferencia.Interromper())
                 break;
-            }
             if (correndo && transferencia.Parado())
                 break;
             if (correndo && curl_multi_poll(multi, nullptr, 0, 200, nullptr) != CURLM_OK)
@@ -720,10 +734,7 @@ bool ExecutarTransferencia(Mensagem& mensagem, ControleEnvio& controle, const st
                 resultado = msg->data.result;
             }
         }
-        if (controle.cancelar.load())
-            parado = true;
-        if (!parado && concluido && resultado == CURLE_OK && transferencia.progresso &&
-            transferencia.ultimoPercentual != 100) {
+        if (concluido && resultado == CURLE_OK && transferencia.progresso && transferencia.ultimoPercentual != 100) {
             auto avisar = transferencia.progresso;
             QMetaObject::invokeMethod(&receptor, [avisar] { avisar(100); }, Qt::QueuedConnection);
         }
@@ -734,9 +745,8 @@ bool ExecutarTransferencia(Mensagem& mensagem, ControleEnvio& controle, const st
     // The loop also ends when the program quits: the transfer is then
     // stopped rather than waited out.
     if (!terminou.load()) {
-        controle.cancelar.store(true);
+        controle.encerrar.store(true);
         controle.Acordar();
-        interrompido = !cancelado.load();
     }
     trabalhador.join();
     {
@@ -746,16 +756,17 @@ bool ExecutarTransferencia(Mensagem& mensagem, ControleEnvio& controle, const st
     curl_multi_remove_handle(multi, easy);
     curl_multi_cleanup(multi);
 
-    if (interrompido) {
-        erro = QStringLiteral("Envio interrompido: o programa foi encerrado durante o envio.");
-        return false;
-    }
-    if (parado) {
-        erro = QStringLiteral("Envio cancelado.");
-        return false;
-    }
+    // Whatever was asked meanwhile, a message the server took was sent.
     if (concluido && resultado == CURLE_OK)
-        return true;
+        return FimEnvio::Enviado;
+    if (controle.cancelar.load() && !transferencia.entregue) {
+        erro = QStringLiteral("Envio cancelado.");
+        return FimEnvio::Cancelado;
+    }
+    if (controle.encerrar.load()) {
+        erro = QStringLiteral("Envio interrompido: o programa foi encerrado durante o envio.");
+        return FimEnvio::Interrompido;
+    }
     if (transferencia.tempoEsgotado) {
         erro = QString::fromUtf8(curl_easy_strerror(CURLE_OPERATION_TIMEDOUT)) +
                QStringLiteral(": nenhum byte trocado com o servidor em %1 s").arg(mensagem.limite);
@@ -772,35 +783,34 @@ bool ExecutarTransferencia(Mensagem& mensagem, ControleEnvio& controle, const st
         transferencia.recusa.empty() ? transferencia.respostas : transferencia.recusa;
     if (!resposta.empty())
         erro += QStringLiteral(" - resposta do servidor: ") + QString::fromUtf8(resposta.c_str());
-    return false;
+    return FimEnvio::Falhou;
 }
 
 // Checks the values, builds the message, runs the transfer. Nothing raises
 // out of the class: an exception is one more reason for the log.
-bool Transmitir(Envio& envio, ControleEnvio& controle, const std::atomic<int>& cancelado,
-                std::function<void(long)> progresso, QString& erro)
+FimEnvio Transmitir(Envio& envio, ControleEnvio& controle, std::function<void(long)> progresso, QString& erro)
 {
     try {
         QUrl url;
         if (!VerificarEnvio(envio, url, erro))
-            return false;
+            return FimEnvio::Falhou;
         Mensagem mensagem;
         if (!MontarMensagem(envio, url, mensagem, erro))
-            return false;
-        return ExecutarTransferencia(mensagem, controle, cancelado, std::move(progresso), erro);
+            return FimEnvio::Falhou;
+        return ExecutarTransferencia(mensagem, controle, std::move(progresso), erro);
     } catch (const std::exception& e) {
         erro = QStringLiteral("Erro interno durante o envio: %1").arg(QString::fromLocal8Bit(e.what()));
     } catch (...) {
         erro = QStringLiteral("Erro interno durante o envio.");
     }
-    return false;
+    return FimEnvio::Falhou;
 }
 
 }  // namespace
 
 clsSendMail::clsSendMail(QObject* pai) : QObject(pai), controle_(std::make_unique<ControleEnvio>())
 {
-    IniciarCurl();
+    orvessa::IniciarCurl();
 }
 
 clsSendMail::~clsSendMail() = default;
@@ -847,6 +857,7 @@ bool clsSendMail::EnviarEmail(const QString& RemetenteNome, const QString& Remet
     log_.clear();
     cancelar_.store(0);
     controle_->cancelar.store(false);
+    controle_->encerrar.store(false);
     emit Progresso(0);
 
     Envio envio;
@@ -878,9 +889,14 @@ bool clsSendMail::EnviarEmail(const QString& RemetenteNome, const QString& Remet
         if (eu)
             emit eu->Progresso(p);
     };
-    const bool enviado = Transmitir(envio, *controle_, cancelar_, progresso, erro);
-    if (!enviado && !EnvioCancelado())
+    const FimEnvio fim = Transmitir(envio, *controle_, progresso, erro);
+    // A cancel that came once the message was out stopped nothing: the
+    // server's answer is the outcome.
+    if (fim != FimEnvio::Cancelado)
+        cancelar_.store(0);
+    if (fim != FimEnvio::Enviado && fim != FimEnvio::Cancelado)
         GravarLogErro(erro);
+    const bool enviado = fim == FimEnvio::Enviado;
 
     emit Progresso(0);
     return enviado;
@@ -916,7 +932,8 @@ bool clsSendMail::EnviarRelatorioErros(const QString& ResponderPara, const QStri
 
     QString erro;
     controle_->cancelar.store(false);
-    const bool enviado = Transmitir(envio, *controle_, cancelar_, nullptr, erro);
+    controle_->encerrar.store(false);
+    const bool enviado = Transmitir(envio, *controle_, nullptr, erro) == FimEnvio::Enviado;
     // The failure box below may be answered at leisure: the object is free
     // again by then.
     emCurso.reset();

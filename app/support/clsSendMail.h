@@ -19,9 +19,12 @@ public:
     explicit clsSendMail(QObject* pai = nullptr);
     ~clsSendMail() override;
 
-    // Asks a running EnviarEmail to stop; safe from any event handler.
+    // Asks a running EnviarEmail to stop; safe from any event handler and
+    // returns at once. Once the whole message is out it stops nothing: the
+    // server may already have taken it, so its answer decides the outcome.
     void Cancelar();
-    // True once Cancelar was called, until the next EnviarEmail begins.
+    // True once Cancelar was called; after the send, only when the cancel
+    // stopped it. Stays so until the next EnviarEmail begins.
     bool EnvioCancelado() const { return cancelar_.load() == 1; }
     // The last log written, "" when none since the last EnviarEmail began.
     QString ArquivoLogErro() const { return log_; }

@@ -307,6 +307,91 @@ private slots:
         QCOMPARE(servidor_->Mensagens().size(), antes);
     }
 
+    // A cancel that lands while the server holds its answer to the final
+    // dot stops nothing: the message is out and may be taken, so the
+    // server's answer is the outcome (taken: sent; refused: a failure with
+    // its log, never "cancelled"). Cancelar returns at once and the event
+    // loop keeps turning while the answer is awaited.
+    void cancelarDepoisDoPontoFinal_data()
+    {
+        QTest::addColumn<QString>("destinatario");
+        QTest::addColumn<bool>("aceita");
+        QTest::newRow("o servidor aceita") << QStringLiteral("demora@tellumar.example") << true;
+        QTest::newRow("o servidor recusa") << QStringLiteral("demorarecusa@tellumar.example") << false;
+    }
+    void cancelarDepoisDoPontoFinal()
+    {
+        QFETCH(QString, destinatario);
+        QFETCH(bool, aceita);
+        Pedido p;
+        p.destinatarioEmail = destinatario;
+        qeltrano::clsSendMail mail;
+        QElapsedTimer cancelamento;
+        qint64 duracaoCancelar = -1;
+        connect(&mail, &qeltrano::clsSendMail::Progresso, this, [&](long v) {
+            // The whole message is out; the server holds its answer 2 s.
+            if (v == 100 && !cancelamento.isValid()) {
+                cancelamento.start();
+                QTimer::singleShot(300, &mail, [&] {
+                    QElapsedTimer relogio;
+                    relogio.start();
+                    mail.Cancelar();
+                    duracaoCancelar = relogio.elapsed();
+                });
+            }
+        });
+        QElapsedTimer pulso;
+        qint64 maiorIntervalo = 0;
+        QTimer batida;
+        connect(&batida, &QTimer::timeout, this, [&] {
+            if (pulso.isValid())
+                maiorIntervalo = qMax(maiorIntervalo, pulso.restart());
+            else
+                pulso.start();
+        });
+        batida.start(20);
+        const int antes = servidor_->Mensagens().size();
+        const bool enviado = Enviar(mail, p);
+        batida.stop();
+        QVERIFY(cancelamento.isValid());
+        QVERIFY2(duracaoCancelar >= 0 && duracaoCancelar < 50, qPrintable(QString::number(duracaoCancelar)));
+        // The answer came after the cancel: it was waited for.
+        QVERIFY2(cancelamento.elapsed() >= 1000, qPrintable(QString::number(cancelamento.elapsed())));
+        QVERIFY2(maiorIntervalo < 500, qPrintable(QString::number(maiorIntervalo)));
+        QCOMPARE(enviado, aceita);
+        QVERIFY(!mail.EnvioCancelado());
+        QCOMPARE(servidor_->Mensagens().size(), antes + (aceita ? 1 : 0));
+        if (aceita) {
+            QVERIFY(mail.ArquivoLogErro().isEmpty());
+        } else {
+            const QString log = QString::fromUtf8(LerArquivo(mail.ArquivoLogErro()));
+            QVERIFY2(log.contains(QStringLiteral("554 5.6.0 Mensagem recusada")), qPrintable(log));
+        }
+    }
+
+    // Mail to this machine never goes through a proxy named in the
+    // environment, as requests don't: the proxy hears nothing.
+    void loopbackSemProxy()
+    {
+        QTcpServer proxy;
+        QVERIFY(proxy.listen(QHostAddress::LocalHost));
+        int conexoes = 0;
+        connect(&proxy, &QTcpServer::newConnection, this, [&] {
+            ++conexoes;
+            delete proxy.nextPendingConnection();
+        });
+        qputenv("all_proxy", "http://127.0.0.1:" + QByteArray::number(proxy.serverPort()));
+        qunsetenv("no_proxy");
+        qunsetenv("NO_PROXY");
+        qeltrano::clsSendMail mail;
+        const int antes = servidor_->Mensagens().size();
+        const bool enviado = Enviar(mail, Pedido());
+        qunsetenv("all_proxy");
+        QVERIFY(enviado);
+        QCOMPARE(servidor_->Mensagens().size(), antes + 1);
+        QCOMPARE(conexoes, 0);
+    }
+
     // A server that stops answering ends the send by the time-out, counted
     // from the last byte that moved: one that never greets, and one that
     // takes the whole message and never answers the final ".".
