@@ -1,8 +1,6 @@
 #pragma once
 // What every libcurl handle of ours shares, written once: the library's
-// start and the proxy rule.
-#include "suite/Exporta.h"
-
+// start and the proxy rule. Inside this library only.
 #include <curl/curl.h>
 
 class QUrl;
@@ -10,10 +8,10 @@ class QUrl;
 namespace orvessa {
 
 // libcurl's global start, once per process, before the first handle.
-ORVESSA_EXPORT void IniciarCurl();
+void IniciarCurl();
 
 // A proxy named in the environment (all_proxy, http_proxy...) never sees
 // traffic to this machine: whatever the protocol, loopback goes direct.
-ORVESSA_EXPORT void AplicarRegraProxy(CURL* easy, const QUrl& url);
+void AplicarRegraProxy(CURL* easy, const QUrl& url);
 
 }  // namespace orvessa

@@ -1,6 +1,8 @@
 #pragma once
-// The program's one way to send e-mail: SMTP through libcurl (STARTTLS and
-// AUTH), progress, cancellation and an error log in the scratch folder.
+// The program's one way to send e-mail: the suite's SMTP send
+// (orvessa::EnviarEmailSmtp) with the program's relay settings, progress as
+// an event, cancellation, the busy pointer, the failure box and an error
+// log in the scratch folder.
 #include "app/Exporta.h"
 
 #include <QObject>
@@ -8,10 +10,11 @@
 #include <atomic>
 #include <memory>
 
-namespace qeltrano {
+namespace orvessa {
+class CancelamentoEmail;
+}
 
-// What a running transfer shares with its object (clsSendMail.cpp).
-struct ControleEnvio;
+namespace qeltrano {
 
 class QELTRANO_EXPORT clsSendMail : public QObject {
     Q_OBJECT
@@ -54,7 +57,7 @@ private:
     std::atomic<int> cancelar_{0};
     QString log_;
     bool enviando_ = false;
-    std::unique_ptr<ControleEnvio> controle_;
+    std::unique_ptr<orvessa::CancelamentoEmail> controle_;
 };
 
 }  // namespace qeltrano

@@ -4,7 +4,7 @@
 #include "Apoio.h"
 #include "Respostas.h"
 #include "CapturadorUrls.h"
-#include "ServidorSmtp.h"
+#include "RelaySmtp.h"
 
 #include "app/Configuracao.h"
 #include "app/support/FContato.h"
@@ -77,7 +77,7 @@ private slots:
         qeltrano::DefinirPastaComponentes(QString());
         QVERIFY(qeltrano::RegistrarComponente(QStringLiteral("libkestrane.so")));
         QString erro;
-        smtp_ = ServidorSmtp::IniciarComoRelay(ambiente_->Caminho(QStringLiteral("smtp")), &erro);
+        smtp_ = apoio::IniciarRelaySmtp(ambiente_->Caminho(QStringLiteral("smtp")), &erro);
         QVERIFY2(smtp_, qPrintable(erro));
         caixaSuporte_ = Config().CaixaSuporte;
     }
