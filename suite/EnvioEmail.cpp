@@ -334,7 +334,7 @@ struct Transferencia {
     Estado* controle = nullptr;
     curl_socket_t soquete = CURL_SOCKET_BAD;  // the connection's, once made
     QObject* receptor = nullptr;
-    std::function<void(long)> progresso;  // called on the user-interface thread
+    std::function<void(long)> progresso;  // called on the caller's thread
     long ultimoPercentual = -1;
     std::string respostas;  // the server's last reply
     std::string recusa;     // its last 4xx/5xx reply
