@@ -1,5 +1,6 @@
 #include "suite/Transferencia.h"
 
+#include "suite/Curl.h"
 #include "suite/RequisicaoHTTP.h"
 
 #include <QCoreApplication>
@@ -12,11 +13,11 @@
 #include <QTimer>
 
 #include <curl/curl.h>
+#include <sys/ioctl.h>
 #include <zlib.h>
 
 #include <map>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 namespace orvessa {
@@ -39,12 +40,6 @@ constexpr int kIntervaloParadaMs = 10;
 // after 10 minutes, one written to a destination after a day.
 constexpr int kTetoSemDestinoMs = 10 * 60 * 1000;
 constexpr int kTetoComDestinoMs = 24 * 60 * 60 * 1000;
-
-void IniciarCurl()
-{
-    static std::once_flag feito;
-    std::call_once(feito, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 // The connections, names and TLS sessions of one thread, kept between its
 // requests: a run of a thousand rows goes over one connection and one
@@ -95,6 +90,15 @@ QByteArray& AutoridadeExtra()
 QString Segundos(int ms)
 {
     return QLocale::c().toString(ms / 1000.0);
+}
+
+// Scheme, host and port, the port told by the scheme when not written.
+bool MesmaOrigem(const QUrl& a, const QUrl& b)
+{
+    const QString esquema = a.scheme().toLower();
+    const int porta = esquema == QLatin1String("https") ? 443 : 80;
+    return esquema == b.scheme().toLower() && a.host().compare(b.host(), Qt::CaseInsensitive) == 0
+           && a.port(porta) == b.port(porta);
 }
 
 bool Redirecionamento(int status)
@@ -470,6 +474,14 @@ void Execucao::Agir(curl_socket_t s, int eventos)
 {
     if (!multi_ || terminado_)
         return;
+    // Every byte that arrives counts for the stall clock, before libcurl
+    // takes it: a head trickled a byte at a time reaches no callback until
+    // its line is whole.
+    if (eventos == CURL_CSELECT_IN) {
+        int chegando = 0;
+        if (::ioctl(s, FIONREAD, &chegando) == 0 && chegando > 0)
+            vistos_ += chegando;
+    }
     int correndo = 0;
     curl_multi_socket_action(multi_, s, eventos, &correndo);
     // Sending a body is progress too.
@@ -641,9 +653,7 @@ Etapa Execucao::Executar(const QByteArray& metodo, const QUrl& url,
     curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(e, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
     curl_easy_setopt(e, CURLOPT_BUFFERSIZE, destino_ ? kBufferDownload : kBufferTexto);
-    // A proxy named in the environment must never see loopback traffic.
-    if (EnderecoLoopback(url))
-        curl_easy_setopt(e, CURLOPT_NOPROXY, "*");
+    AplicarRegraProxy(e, url);
     // A download is the file as stored; a small answer may come compressed,
     // decoded here rather than by libcurl, which takes a truncated stream
     // for a whole one.
@@ -875,8 +885,9 @@ ResultadoTransferencia Transferir(const PedidoTransferencia& pedido, const Limit
                 return c.first.compare("Content-Type", Qt::CaseInsensitive) == 0;
             });
         }
-        // Credentials stay with the host they were given for.
-        if (etapa.proximo.host().compare(url.host(), Qt::CaseInsensitive) != 0)
+        // Credentials stay with the origin they were given for: once
+        // dropped at a hop to another one, they stay dropped.
+        if (!MesmaOrigem(etapa.proximo, url))
             cabecalhos.removeIf([](const QPair<QByteArray, QByteArray>& c) {
                 return c.first.compare("Authorization", Qt::CaseInsensitive) == 0;
             });

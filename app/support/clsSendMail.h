@@ -1,6 +1,8 @@
 #pragma once
-// The program's one way to send e-mail: SMTP through libcurl (STARTTLS and
-// AUTH), progress, cancellation and an error log in the scratch folder.
+// The program's one way to send e-mail: the suite's SMTP send
+// (orvessa::EnviarEmailSmtp) with the program's relay settings, progress as
+// an event, cancellation, the busy pointer, the failure box and an error
+// log in the scratch folder.
 #include "app/Exporta.h"
 
 #include <QObject>
@@ -8,10 +10,11 @@
 #include <atomic>
 #include <memory>
 
-namespace qeltrano {
+namespace orvessa {
+class CancelamentoEmail;
+}
 
-// What a running transfer shares with its object (clsSendMail.cpp).
-struct ControleEnvio;
+namespace qeltrano {
 
 class QELTRANO_EXPORT clsSendMail : public QObject {
     Q_OBJECT
@@ -19,9 +22,12 @@ public:
     explicit clsSendMail(QObject* pai = nullptr);
     ~clsSendMail() override;
 
-    // Asks a running EnviarEmail to stop; safe from any event handler.
+    // Asks a running EnviarEmail to stop; safe from any event handler and
+    // returns at once. Once the whole message is out it stops nothing: the
+    // server may already have taken it, so its answer decides the outcome.
     void Cancelar();
-    // True once Cancelar was called, until the next EnviarEmail begins.
+    // True once Cancelar was called; after the send, only when the cancel
+    // stopped it. Stays so until the next EnviarEmail begins.
     bool EnvioCancelado() const { return cancelar_.load() == 1; }
     // The last log written, "" when none since the last EnviarEmail began.
     QString ArquivoLogErro() const { return log_; }
@@ -51,7 +57,7 @@ private:
     std::atomic<int> cancelar_{0};
     QString log_;
     bool enviando_ = false;
-    std::unique_ptr<ControleEnvio> controle_;
+    std::unique_ptr<orvessa::CancelamentoEmail> controle_;
 };
 
 }  // namespace qeltrano

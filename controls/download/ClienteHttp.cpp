@@ -1,16 +1,21 @@
 #include "controls/download/ClienteHttp.h"
 
+#include "platform/ErroSistema.h"
 #include "suite/RequisicaoHTTP.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include <cerrno>
 #include <cstdio>
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace kestrane {
@@ -32,37 +37,90 @@ QString TextoGravacao(const QString& destino, const QString& motivo)
     return QStringLiteral("Não foi possível gravar o arquivo de destino \"%1\": %2").arg(destino, motivo);
 }
 
+// The partial files of a destination: ".<name>.<random>.parcial" beside it.
+QString PrefixoParcial(const QFileInfo& destino)
+{
+    return QStringLiteral(".%1.").arg(destino.fileName().left(100));
+}
+
+bool MesmoArquivo(int fd, const QString& caminho)
+{
+    struct stat aberto {}, nomeado {};
+    return ::fstat(fd, &aberto) == 0 && ::lstat(QFile::encodeName(caminho).constData(), &nomeado) == 0
+           && aberto.st_dev == nomeado.st_dev && aberto.st_ino == nomeado.st_ino;
+}
+
 // The download's own file beside the destination, created here and by
 // nobody else: O_EXCL refuses a name that exists, O_NOFOLLOW a link planted
 // under it. Mode 0666 lets the user's umask decide, as for any new file.
+// It is locked for the whole download, which is how others tell a live
+// partial file from one a killed download left; one removed as stale in
+// the moment before its lock is made again under a new name.
 int CriarParcial(const QFileInfo& destino, QString& caminho)
 {
-    const QString base = QStringLiteral("%1/.%2.").arg(destino.absolutePath(), destino.fileName().left(100));
+    const QString base = destino.absolutePath() + QLatin1Char('/') + PrefixoParcial(destino);
     for (int tentativa = 0; tentativa < 16; ++tentativa) {
         caminho = base + QString::number(QRandomGenerator::system()->generate64(), 36) + QStringLiteral(".parcial");
         const int fd = ::open(QFile::encodeName(caminho).constData(),
                               O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST)
+        if (fd < 0 && errno == EEXIST)
+            continue;
+        if (fd < 0)
+            return -1;
+        // Where the file system keeps no locks, no other download can take
+        // a lock to remove this file either.
+        while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+        }
+        if (MesmoArquivo(fd, caminho))
             return fd;
+        ::close(fd);
     }
+    errno = EEXIST;
     return -1;
 }
 
-// The partial file goes whatever ends the download, unless it became the
-// destination.
+// Partial files of this destination that no download holds (their
+// download was killed) go: each is taken under its lock first, so a live
+// one is never touched.
+void RemoverParciaisAbandonados(const QFileInfo& destino, const QString& meu)
+{
+    static const QRegularExpression sufixo(QStringLiteral("^[0-9a-z]{1,13}\\.parcial$"));
+    const QString prefixo = PrefixoParcial(destino);
+    const QDir pasta = destino.absoluteDir();
+    const QStringList nomes = pasta.entryList({prefixo + QStringLiteral("*.parcial")}, QDir::Files | QDir::Hidden);
+    for (const QString& nome : nomes) {
+        const QString caminho = pasta.absoluteFilePath(nome);
+        if (caminho == meu || !nome.startsWith(prefixo) || !sufixo.match(nome.mid(prefixo.size())).hasMatch())
+            continue;
+        const int fd = ::open(QFile::encodeName(caminho).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && MesmoArquivo(fd, caminho)
+            && ::unlink(QFile::encodeName(caminho).constData()) != 0)
+            qWarning("Não foi possível apagar o arquivo parcial abandonado \"%s\": %s", qPrintable(caminho),
+                     qPrintable(plataforma::TextoErroSistema(errno)));
+        ::close(fd);
+    }
+}
+
+// The partial file, open and locked: it goes whatever ends the download,
+// unless it became the destination, and its lock is held until then.
 class ArquivoParcial {
 public:
-    explicit ArquivoParcial(QString caminho) : caminho_(std::move(caminho)) {}
+    ArquivoParcial(int fd, QString caminho) : fd_(fd), caminho_(std::move(caminho)) {}
     ~ArquivoParcial()
     {
-        if (!caminho_.isEmpty() && !QFile::remove(caminho_))
+        if (!caminho_.isEmpty() && ::unlink(QFile::encodeName(caminho_).constData()) != 0)
             qWarning("Não foi possível apagar o arquivo parcial \"%s\".", qPrintable(caminho_));
+        ::close(fd_);
     }
     ArquivoParcial(const ArquivoParcial&) = delete;
     ArquivoParcial& operator=(const ArquivoParcial&) = delete;
+    int Descritor() const { return fd_; }
     void Manter() { caminho_.clear(); }
 
 private:
+    int fd_;
     QString caminho_;
 };
 
@@ -71,8 +129,8 @@ private:
 // the transfer.
 class ArquivoDestino : public orvessa::DestinoTransferencia {
 public:
-    ArquivoDestino(QFile& arquivo, const QString& destino, const ClienteHttp& cliente, qint64 anunciado)
-        : arquivo_(arquivo), destino_(destino), cliente_(cliente), anunciado_(anunciado)
+    ArquivoDestino(int fd, const QString& destino, const ClienteHttp& cliente, qint64 anunciado)
+        : fd_(fd), destino_(destino), cliente_(cliente), anunciado_(anunciado)
     {
         relogio_.start();
     }
@@ -86,9 +144,16 @@ public:
             erro = QStringLiteral("O servidor enviou mais que os %1 bytes anunciados.").arg(limite);
             return false;
         }
-        if (arquivo_.write(dados, tamanho) != tamanho) {
-            erro = TextoGravacao(destino_, arquivo_.errorString());
-            return false;
+        // Straight to the file, so a failure's errno is the write's own.
+        for (qint64 feito = 0; feito < tamanho;) {
+            const ssize_t n = ::write(fd_, dados + feito, size_t(tamanho - feito));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                erro = TextoGravacao(destino_, plataforma::TextoErroSistema(n < 0 ? errno : ENOSPC));
+                return false;
+            }
+            feito += n;
         }
         escritos_ += tamanho;
         return true;
@@ -121,7 +186,7 @@ private:
         return qMax(anunciado_, totalResposta_);
     }
 
-    QFile& arquivo_;
+    const int fd_;
     const QString destino_;
     const ClienteHttp& cliente_;
     const qint64 anunciado_;
@@ -260,19 +325,13 @@ int ClienteHttp::Download(const QString& url, const QString& destino, qint64 anu
     const int fd = CriarParcial(info, caminhoParcial);
     if (fd < 0) {
         ultimoErro_ = QStringLiteral("Não foi possível criar o arquivo de destino \"%1\": %2")
-                          .arg(destino, qt_error_string(errno));
+                          .arg(destino, plataforma::TextoErroSistema(errno));
         return 0;
     }
-    ArquivoParcial parcial(caminhoParcial);
-    QFile arquivo;
-    if (!arquivo.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
-        ultimoErro_ = QStringLiteral("Não foi possível criar o arquivo de destino \"%1\": %2")
-                          .arg(destino, arquivo.errorString());
-        ::close(fd);
-        return 0;
-    }
+    ArquivoParcial parcial(fd, caminhoParcial);
+    RemoverParciaisAbandonados(info, caminhoParcial);
 
-    ArquivoDestino gravador(arquivo, destino, *this, anunciado);
+    ArquivoDestino gravador(fd, destino, *this, anunciado);
     const orvessa::ResultadoTransferencia r = orvessa::Transferir(Pedido("GET", endereco), Limites(true), &gravador);
     urlFinal_ = r.enderecoFinal.toString();
     redirecionado_ = r.redirecionamentos > 0;
@@ -287,17 +346,13 @@ int ClienteHttp::Download(const QString& url, const QString& destino, qint64 anu
                           .arg(anunciado);
         completo = false;
     }
-    if (completo && !arquivo.flush()) {
-        ultimoErro_ = TextoGravacao(destino, arquivo.errorString());
-        completo = false;
-    }
-    arquivo.close();
     if (!completo)
         return 0;
-    // rename() replaces the name itself: a link there goes, its target stays.
+    // rename() replaces the name itself: a link there goes, its target
+    // stays. The lock is held until the name has moved on.
     if (std::rename(QFile::encodeName(caminhoParcial).constData(),
                     QFile::encodeName(info.absoluteFilePath()).constData()) != 0) {
-        ultimoErro_ = TextoGravacao(destino, qt_error_string(errno));
+        ultimoErro_ = TextoGravacao(destino, plataforma::TextoErroSistema(errno));
         return 0;
     }
     parcial.Manter();

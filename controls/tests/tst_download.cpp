@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
@@ -21,6 +22,7 @@
 #include <QTextDocument>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <functional>
 #include <memory>
@@ -36,6 +38,8 @@ const QString kParabens = QStringLiteral("<b>Parabéns</b>, o download foi concl
 const QString kZero = QStringLiteral("<b>Atenção</b>: Arquivo de destino contém zero bytes.");
 const QString kCancelado = QStringLiteral("<b>Atenção</b>: O download foi cancelado pelo usuário.");
 const QString kNaoConcluido = QStringLiteral("<b>Atenção</b>: O download não foi concluído.<br><br>");
+// Set in the runs of this program that download for another test.
+const char kVariavelFilho[] = "KESTRANE_TESTE_DOWNLOAD_FILHO";
 
 RespostaHttpTeste Status(int status, const QByteArray& razao)
 {
@@ -426,6 +430,86 @@ private slots:
             QCOMPARE(QFileInfo(destino).symLinkTarget(), QFileInfo(alvo).absoluteFilePath());
         else
             QCOMPARE(Conteudo(destino), anterior);
+    }
+
+    // A download killed mid-way (SIGKILL) leaves its partial file; the next
+    // download to that destination removes it, while the partial file of a
+    // download still running there stays. The two others are this program
+    // again, downloading from the server of this run.
+    void parcialAbandonadoRemovido()
+    {
+        if (qEnvironmentVariableIsSet(kVariavelFilho)) {
+            const QStringList pedido = qEnvironmentVariable(kVariavelFilho).split(u'\n');
+            kestrane::ClienteHttp cliente;
+            cliente.Download(pedido.value(0), pedido.value(1));
+            ::_exit(0);
+        }
+        // Written in batches of 1 MB: a batch every few tenths of a second.
+        RespostaHttpTeste lento;
+        lento.tamanhoAnunciado = 1000LL * 256 * 1024;
+        lento.bloco = 256 * 1024;
+        lento.intervaloMs = 50;
+        lento.repetirBlocos = 1000;
+        servidor_->Definir(QStringLiteral("/lento"), lento);
+        servidor_->Definir(QStringLiteral("/arquivo"), Corpo("instalador novo"));
+        const QString pasta = ambiente_->Caminho(QStringLiteral("destino"));
+        QVERIFY(QDir().mkpath(pasta));
+        const QString destino = pasta + QStringLiteral("/baixado.bin");
+        // A partial file of the destination, other than those known, that
+        // has bytes in it.
+        auto novoParcial = [&](const QStringList& conhecidos) {
+            for (const QString& nome : Entradas(pasta))
+                if (nome.endsWith(QLatin1String(".parcial")) && !conhecidos.contains(nome)
+                    && QFileInfo(pasta + u'/' + nome).size() > 0)
+                    return nome;
+            return QString();
+        };
+        auto iniciar = [&](QProcess& filho) {
+            QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+            ambiente.insert(QString::fromLatin1(kVariavelFilho),
+                            servidor_->Endereco(QStringLiteral("/lento")) + u'\n' + destino);
+            filho.setProcessEnvironment(ambiente);
+            filho.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            filho.setStandardOutputFile(QProcess::nullDevice());
+            filho.start(QCoreApplication::applicationFilePath(), {QStringLiteral("parcialAbandonadoRemovido")});
+        };
+        QProcess morto, vivo;
+        iniciar(morto);
+        QString abandonado;
+        QVERIFY(QTest::qWaitFor([&] { return !(abandonado = novoParcial({})).isEmpty(); }, 30000));
+        morto.kill();
+        QVERIFY(morto.waitForFinished(10000));
+        iniciar(vivo);
+        QString emCurso;
+        QVERIFY(QTest::qWaitFor([&] { return !(emCurso = novoParcial({abandonado})).isEmpty(); }, 30000));
+
+        QVERIFY(Baixar(servidor_->Endereco(QStringLiteral("/arquivo")), destino));
+        QCOMPARE(Conteudo(destino), QByteArray("instalador novo"));
+        QStringList esperadas{QStringLiteral("baixado.bin"), emCurso};
+        esperadas.sort();
+        QCOMPARE(Entradas(pasta), esperadas);
+        vivo.kill();
+        QVERIFY(vivo.waitForFinished(10000));
+    }
+
+    // A download into a full disk names the full disk, in Portuguese, and
+    // leaves nothing behind.
+    void discoCheio()
+    {
+        APOIO_EM_MONTAGEM_ISOLADA();
+        const QString pasta = ambiente_->Caminho(QStringLiteral("pequeno"));
+        apoio::Tmpfs pequeno(pasta, 64 * 1024);
+        QVERIFY2(pequeno.Montado(), qPrintable(pequeno.Motivo()));
+        servidor_->Definir(QStringLiteral("/grande"), Corpo(QByteArray(1024 * 1024, 'g')));
+        const QString destino = pasta + QStringLiteral("/instalador.exe");
+
+        QVERIFY(!Baixar(servidor_->Endereco(QStringLiteral("/grande")), destino));
+        const QList<Evento> erros = host_->Do(Evento::Erros);
+        QCOMPARE(erros.size(), 1);
+        QCOMPARE(erros[0].numero, 99);
+        QCOMPARE(erros[0].mensagem, kNaoConcluido + QStringLiteral("Não foi possível gravar o arquivo de destino \"")
+                                        + destino + QStringLiteral("\": o disco está cheio (não há espaço livre para gravar)"));
+        QVERIFY(Entradas(pasta).isEmpty());
     }
 
     // The HEAD announced 1000 bytes and the GET streams without end (64 MB

@@ -10,6 +10,8 @@
 #include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QSemaphore>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -174,6 +176,44 @@ private slots:
         QCOMPARE(a.PedidosCom("GET", caminhos[0]), 2);
     }
 
+    // An Authorization given for one origin (scheme, host and port) goes
+    // only there: a redirect to another port of the same host drops it, and
+    // a chain that comes back does not get it again.
+    void credenciaisPorOrigem_data()
+    {
+        QTest::addColumn<QString>("rota");  // servers of the hops after the first: a or b
+        QTest::addColumn<bool>("mantida");
+        QTest::newRow("mesma origem") << "a" << true;
+        QTest::newRow("outra porta") << "b" << false;
+        QTest::newRow("outra porta e volta") << "ba" << false;
+    }
+    void credenciaisPorOrigem()
+    {
+        QFETCH(QString, rota);
+        QFETCH(bool, mantida);
+        ServidorHttpTeste a, b;
+        ServidorHttpTeste* servidores[] = {&a, &b};
+        QString anterior = QStringLiteral("/inicio");
+        ServidorHttpTeste* atual = &a;
+        for (int i = 0; i < rota.size(); ++i) {
+            ServidorHttpTeste* proximo = servidores[rota[i] == u'b' ? 1 : 0];
+            const QString caminho = QStringLiteral("/salto%1").arg(i);
+            atual->Definir(anterior, RespostaHttpTeste::Redirecionar(proximo->Endereco(caminho).toUtf8()));
+            anterior = caminho;
+            atual = proximo;
+        }
+        atual->Definir(anterior, Corpo("fim"));
+        PedidoTransferencia pedido = Pedido(a.Endereco(QStringLiteral("/inicio")));
+        pedido.cabecalhos.append({QByteArrayLiteral("Authorization"), QByteArrayLiteral("Basic c2VncmVkbw==")});
+        const ResultadoTransferencia r = Transferir(pedido, {});
+        QVERIFY2(r.Sucesso(), qPrintable(r.erro));
+        QCOMPARE(r.corpo, QByteArray("fim"));
+        const apoio::PedidoHttp& ultimo = atual->Pedidos().last();
+        QCOMPARE(ultimo.cabecalhos.contains("authorization"), mantida);
+        for (const apoio::PedidoHttp& p : b.Pedidos())
+            QVERIFY2(!p.cabecalhos.contains("authorization"), qPrintable(p.Caminho()));
+    }
+
     // 303 turns a POST into a GET without its body; 307 repeats it whole.
     // Without redirects allowed the 3xx is the answer.
     void metodoNoRedirecionamento()
@@ -295,6 +335,41 @@ private slots:
         QVERIFY2(relogio.elapsed() < 5000, qPrintable(QString::number(relogio.elapsed())));
         if (caso == QLatin1String("laco"))
             QCOMPARE(s.PedidosCom("GET", QStringLiteral("/laco")), 11);
+    }
+
+    // A head trickled a byte every 200 ms under a stall limit of 1 s: bytes
+    // keep arriving, so it is no silence, though no line is whole for
+    // seconds.
+    void cabecalhoGotejado()
+    {
+        QTcpServer servidor;
+        QVERIFY(servidor.listen(QHostAddress::LocalHost));
+        const QByteArray linha = "HTTP/1.1 200 OK\r\n";
+        QTcpSocket* conexao = nullptr;
+        QTimer gotas;
+        qsizetype enviados = 0;
+        connect(&gotas, &QTimer::timeout, [&] {
+            if (enviados < linha.size()) {
+                conexao->write(linha.mid(enviados++, 1));
+                return;
+            }
+            gotas.stop();
+            conexao->write("Content-Length: 2\r\n\r\nok");
+        });
+        connect(&servidor, &QTcpServer::newConnection, [&] {
+            conexao = servidor.nextPendingConnection();
+            connect(conexao, &QTcpSocket::readyRead, [&] {
+                if (conexao->readAll().contains("\r\n\r\n") && !gotas.isActive())
+                    gotas.start(200);
+            });
+        });
+        LimitesTransferencia limites;
+        limites.estagnacaoMs = 1000;
+        const ResultadoTransferencia r =
+            Transferir(Pedido(QStringLiteral("http://127.0.0.1:%1/").arg(servidor.serverPort())), limites);
+        QVERIFY2(r.Sucesso(), qPrintable(r.erro));
+        QCOMPARE(r.corpo, QByteArray("ok"));
+        QCOMPARE(enviados, linha.size());
     }
 
     // A 400 MB answer sent at full speed, with no length or as a single

@@ -1,6 +1,8 @@
 #pragma once
 // Shared test support: every test runs against its own registry, settings,
 // scratch folder and files, never the user's.
+#include "Capacidades.h"
+
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -23,22 +25,6 @@ public:
 
 private:
     std::unique_ptr<QTemporaryDir> pasta_;
-};
-
-// Root passes over file and folder modes: for the guard's life this thread
-// (and the threads it starts) lose the named capabilities (CAP_DAC_OVERRIDE,
-// CAP_DAC_READ_SEARCH...), so a mode keeps them out as it keeps any user.
-// Nothing to do for other users.
-class SemCapacidades {
-public:
-    explicit SemCapacidades(std::initializer_list<int> capacidades);
-    ~SemCapacidades();
-    SemCapacidades(const SemCapacidades&) = delete;
-    SemCapacidades& operator=(const SemCapacidades&) = delete;
-
-private:
-    unsigned antes_ = 0;
-    bool ativo_ = false;
 };
 
 // Starts /usr/bin/python3 with `argumentos` (a server of the benchmarks, in

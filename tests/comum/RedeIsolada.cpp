@@ -1,6 +1,9 @@
 #include "RedeIsolada.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QHash>
 #include <QNetworkInterface>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -11,6 +14,7 @@
 #include <net/if.h>
 #include <netinet/in.h>
 #include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -22,6 +26,7 @@ namespace apoio {
 namespace {
 
 const char kVariavel[] = "APOIO_REDE_ISOLADA";
+const char kVariavelMontagem[] = "APOIO_MONTAGEM_ISOLADA";
 const char kExterno[] = "192.0.2.1";
 
 bool Subir(int s, const char* nome, QString& motivo)
@@ -93,11 +98,15 @@ bool PrepararRedeIsolada(QString& motivo)
     return true;
 }
 
-ExecucaoIsolada RodarNaRedeIsolada()
+namespace {
+
+// Runs the current test function (and data row) again under `unshare
+// <opcao>`, with `variavel` set so the run knows it is inside.
+ExecucaoIsolada RodarIsolado(const QString& opcao, const char* variavel)
 {
     ExecucaoIsolada r;
     if (geteuid() != 0) {
-        r.motivoPulo = QStringLiteral("precisa de root para unshare --net");
+        r.motivoPulo = QStringLiteral("precisa de root para unshare %1").arg(opcao);
         return r;
     }
     const QString unshare = QStandardPaths::findExecutable(QStringLiteral("unshare"));
@@ -105,15 +114,17 @@ ExecucaoIsolada RodarNaRedeIsolada()
         r.motivoPulo = QStringLiteral("unshare não encontrado");
         return r;
     }
-    static QString indisponivel = [&] {
+    static QHash<QString, QString> indisponiveis;
+    if (!indisponiveis.contains(opcao)) {
         QProcess teste;
-        teste.start(unshare, {QStringLiteral("--net"), QStringLiteral("true")});
-        if (!teste.waitForFinished(10000) || teste.exitStatus() != QProcess::NormalExit || teste.exitCode() != 0)
-            return QStringLiteral("unshare --net indisponível: %1").arg(QString::fromLocal8Bit(teste.readAllStandardError()).trimmed());
-        return QString();
-    }();
-    if (!indisponivel.isEmpty()) {
-        r.motivoPulo = indisponivel;
+        teste.start(unshare, {opcao, QStringLiteral("true")});
+        const bool ok = teste.waitForFinished(10000) && teste.exitStatus() == QProcess::NormalExit && teste.exitCode() == 0;
+        indisponiveis.insert(opcao, ok ? QString()
+                                       : QStringLiteral("unshare %1 indisponível: %2")
+                                             .arg(opcao, QString::fromLocal8Bit(teste.readAllStandardError()).trimmed()));
+    }
+    if (!indisponiveis.value(opcao).isEmpty()) {
+        r.motivoPulo = indisponiveis.value(opcao);
         return r;
     }
 
@@ -122,15 +133,15 @@ ExecucaoIsolada RodarNaRedeIsolada()
         funcao += QLatin1Char(':') + QString::fromUtf8(linha);
     QProcess filho;
     QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
-    ambiente.insert(QString::fromLatin1(kVariavel), QStringLiteral("1"));
+    ambiente.insert(QString::fromLatin1(variavel), QStringLiteral("1"));
     filho.setProcessEnvironment(ambiente);
     filho.setProcessChannelMode(QProcess::MergedChannels);
     filho.setStandardInputFile(QProcess::nullDevice());
-    filho.start(unshare, {QStringLiteral("--net"), QStringLiteral("--"), QCoreApplication::applicationFilePath(), funcao});
+    filho.start(unshare, {opcao, QStringLiteral("--"), QCoreApplication::applicationFilePath(), funcao});
     if (!filho.waitForFinished(100000)) {
         filho.kill();
         filho.waitForFinished(5000);
-        r.saida = QStringLiteral("a execução na rede isolada não terminou em 100 s:\n") + QString::fromLocal8Bit(filho.readAll());
+        r.saida = QStringLiteral("a execução isolada não terminou em 100 s:\n") + QString::fromLocal8Bit(filho.readAll());
         return r;
     }
     r.saida = QString::fromLocal8Bit(filho.readAll());
@@ -141,6 +152,48 @@ ExecucaoIsolada RodarNaRedeIsolada()
     if (r.sucesso && pulo.hasMatch())
         r.motivoPulo = pulo.captured(0);
     return r;
+}
+
+}  // namespace
+
+ExecucaoIsolada RodarNaRedeIsolada()
+{
+    return RodarIsolado(QStringLiteral("--net"), kVariavel);
+}
+
+bool DentroDaMontagemIsolada()
+{
+    return qEnvironmentVariableIsSet(kVariavelMontagem);
+}
+
+ExecucaoIsolada RodarNaMontagemIsolada()
+{
+    // unshare makes the new mounts private: nothing reaches the machine's.
+    return RodarIsolado(QStringLiteral("--mount"), kVariavelMontagem);
+}
+
+Tmpfs::Tmpfs(const QString& pasta, qint64 bytes) : pasta_(pasta)
+{
+    // A mount made outside would stay on the machine.
+    if (!DentroDaMontagemIsolada()) {
+        motivo_ = QStringLiteral("um tmpfs só é montado dentro da montagem isolada");
+        return;
+    }
+    if (!QDir().mkpath(pasta)) {
+        motivo_ = QStringLiteral("não foi possível criar %1").arg(pasta);
+        return;
+    }
+    const QByteArray opcoes = "size=" + QByteArray::number(bytes) + ",mode=0700";
+    if (::mount("tmpfs", QFile::encodeName(pasta).constData(), "tmpfs", 0, opcoes.constData()) != 0)
+        motivo_ = QStringLiteral("não foi possível montar um tmpfs em %1: %2")
+                      .arg(pasta, QString::fromLocal8Bit(std::strerror(errno)));
+}
+
+// Unmounted before the run's scratch folder goes, which then goes whole.
+Tmpfs::~Tmpfs()
+{
+    if (Montado() && ::umount2(QFile::encodeName(pasta_).constData(), MNT_DETACH) != 0)
+        qWarning("não foi possível desmontar %s: %s", qPrintable(pasta_), std::strerror(errno));
 }
 
 }  // namespace apoio

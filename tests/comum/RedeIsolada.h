@@ -35,18 +35,58 @@ struct ExecucaoIsolada {
 // Runs the current test function (and data row) in a new namespace.
 ExecucaoIsolada RodarNaRedeIsolada();
 
+// Tests that need a file system of their own (a small one to fill, a full
+// disk) run the same way under `unshare --mount`: what they mount is seen
+// by that run alone and goes with it.
+//
+//   void discoCheio()
+//   {
+//       APOIO_EM_MONTAGEM_ISOLADA();
+//       apoio::Tmpfs pequeno(pasta, 64 * 1024);
+//       QVERIFY2(pequeno.Montado(), qPrintable(pequeno.Motivo()));
+//       ...
+//   }
+bool DentroDaMontagemIsolada();
+ExecucaoIsolada RodarNaMontagemIsolada();
+
+// Inside only: a tmpfs of `bytes` on `pasta` (made if missing) for the
+// object's life.
+class Tmpfs {
+public:
+    Tmpfs(const QString& pasta, qint64 bytes);
+    ~Tmpfs();
+    Tmpfs(const Tmpfs&) = delete;
+    Tmpfs& operator=(const Tmpfs&) = delete;
+    bool Montado() const { return motivo_.isEmpty(); }
+    QString Motivo() const { return motivo_; }
+
+private:
+    QString pasta_;
+    QString motivo_;
+};
+
 }  // namespace apoio
+
+// Runs the test function again inside (when not there yet) and ends this run
+// with the inner run's outcome.
+#define APOIO_RODAR_ISOLADO_(dentro, rodar)                                                                            \
+    if (!(dentro)) {                                                                                                   \
+        const apoio::ExecucaoIsolada execucaoIsolada_ = (rodar);                                                       \
+        if (!execucaoIsolada_.motivoPulo.isEmpty())                                                                    \
+            QSKIP(qPrintable(execucaoIsolada_.motivoPulo));                                                            \
+        QVERIFY2(execucaoIsolada_.sucesso, qPrintable(execucaoIsolada_.saida));                                        \
+        return;                                                                                                        \
+    }
 
 #define APOIO_EM_REDE_ISOLADA()                                                                                        \
     do {                                                                                                               \
-        if (!apoio::DentroDaRedeIsolada()) {                                                                           \
-            const apoio::ExecucaoIsolada execucaoIsolada_ = apoio::RodarNaRedeIsolada();                               \
-            if (!execucaoIsolada_.motivoPulo.isEmpty())                                                                \
-                QSKIP(qPrintable(execucaoIsolada_.motivoPulo));                                                        \
-            QVERIFY2(execucaoIsolada_.sucesso, qPrintable(execucaoIsolada_.saida));                                    \
-            return;                                                                                                    \
-        }                                                                                                              \
+        APOIO_RODAR_ISOLADO_(apoio::DentroDaRedeIsolada(), apoio::RodarNaRedeIsolada())                                \
         QString motivoIsolada_;                                                                                        \
         if (!apoio::PrepararRedeIsolada(motivoIsolada_))                                                               \
             QSKIP(qPrintable(motivoIsolada_));                                                                         \
+    } while (false)
+
+#define APOIO_EM_MONTAGEM_ISOLADA()                                                                                    \
+    do {                                                                                                               \
+        APOIO_RODAR_ISOLADO_(apoio::DentroDaMontagemIsolada(), apoio::RodarNaMontagemIsolada())                        \
     } while (false)

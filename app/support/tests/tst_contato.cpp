@@ -4,7 +4,7 @@
 #include "Apoio.h"
 #include "Respostas.h"
 #include "CapturadorUrls.h"
-#include "ServidorSmtp.h"
+#include "RelaySmtp.h"
 
 #include "app/Configuracao.h"
 #include "app/support/FContato.h"
@@ -77,7 +77,7 @@ private slots:
         qeltrano::DefinirPastaComponentes(QString());
         QVERIFY(qeltrano::RegistrarComponente(QStringLiteral("libkestrane.so")));
         QString erro;
-        smtp_ = ServidorSmtp::IniciarComoRelay(ambiente_->Caminho(QStringLiteral("smtp")), &erro);
+        smtp_ = apoio::IniciarRelaySmtp(ambiente_->Caminho(QStringLiteral("smtp")), &erro);
         QVERIFY2(smtp_, qPrintable(erro));
         caixaSuporte_ = Config().CaixaSuporte;
     }
@@ -216,10 +216,25 @@ private slots:
     }
 
     // A close request while the send runs: No keeps the form and the send;
-    // Yes cancels it, and the form closes after telling so.
+    // Yes cancels it, and the form closes after telling the outcome: the
+    // cancel while the message is still going, or the server's answer once
+    // the whole message is out (it may take it, and here it does).
+    void fecharDuranteEnvio_data()
+    {
+        QTest::addColumn<QString>("caixa");
+        QTest::addColumn<QString>("mensagem");
+        QTest::addColumn<int>("recebidas");
+        QTest::newRow("antes do fim da mensagem") << QStringLiteral("travado@tellumar.example")
+                                                  << QStringLiteral("O envio da mensagem foi cancelado pelo usuário.") << 0;
+        QTest::newRow("depois do ponto final") << QStringLiteral("demora@tellumar.example")
+                                               << QStringLiteral("Agradecemos pelo envio da sua mensagem.") << 1;
+    }
     void fecharDuranteEnvio()
     {
-        Config().CaixaSuporte = QStringLiteral("lento@tellumar.example");
+        QFETCH(QString, caixa);
+        QFETCH(QString, mensagem);
+        QFETCH(int, recebidas);
+        Config().CaixaSuporte = caixa;
         FContato* f = Abrir();
         Preencher(f, QStringLiteral("Maria"), QStringLiteral("maria@cliente.com.br"), QStringLiteral("Oi"),
                   QStringLiteral("Texto"));
@@ -240,16 +255,16 @@ private slots:
         QCOMPARE(perguntas, 2);
         QVERIFY(carregadoAposNao);
         QVERIFY(enviandoAposNao);
-        QVERIFY(!respostas_->CaixasCom(QStringLiteral("O envio da mensagem foi cancelado pelo usuário.")).isEmpty());
+        QVERIFY(!respostas_->CaixasCom(mensagem).isEmpty());
         QVERIFY(!forma || !forma->Carregado());
-        QCOMPARE(smtp_->Mensagens().size(), antes);
+        QCOMPARE(smtp_->Mensagens().size(), antes + recebidas);
     }
 
     // Every window closing by force while a send runs (the error handler's
     // way): the send is cancelled and the form goes without harm.
     void descarregadoDuranteEnvio()
     {
-        Config().CaixaSuporte = QStringLiteral("lento@tellumar.example");
+        Config().CaixaSuporte = QStringLiteral("travado@tellumar.example");
         FContato* f = Abrir();
         Preencher(f, QStringLiteral("Maria"), QStringLiteral("maria@cliente.com.br"), QStringLiteral("Oi"),
                   QStringLiteral("Texto"));

@@ -1,9 +1,11 @@
-// The mail sender against a real SMTP server on 127.0.0.1 (STARTTLS and AUTH
-// required): what arrives, what fails and how, cancelling and time-outs.
+// The mail class against a real SMTP server on 127.0.0.1 (STARTTLS and AUTH
+// required): what it adds to the suite's send (suite/tests/base): the
+// program's relay and settings, progress events, the cancelled flag, the
+// error log and the error report.
 #include "Apoio.h"
 #include "Respostas.h"
 #include "CapturadorUrls.h"
-#include "ServidorSmtp.h"
+#include "RelaySmtp.h"
 
 #include "app/Configuracao.h"
 #include "app/support/clsSendMail.h"
@@ -99,7 +101,7 @@ private slots:
         ambiente_ = std::make_unique<apoio::AmbienteTeste>();
         senha_ = orvessa::Utilitarios::Instancia().Decifrar(Config().SenhaRelaySmtpCifrada, QString());
         QString erro;
-        servidor_ = ServidorSmtp::IniciarComoRelay(ambiente_->Caminho(QStringLiteral("smtp")), &erro);
+        servidor_ = apoio::IniciarRelaySmtp(ambiente_->Caminho(QStringLiteral("smtp")), &erro);
         QVERIFY2(servidor_, qPrintable(erro));
     }
 
@@ -111,138 +113,51 @@ private slots:
 
     void init() { QDir(orvessa::Utilitarios::Instancia().DiretorioTemporario()).removeRecursively(); QDir().mkpath(orvessa::Utilitarios::Instancia().DiretorioTemporario()); }
 
-    // Every header the message is built with, non-ASCII names and subject
-    // included; Bcc only in the envelope; the attachment byte for byte.
-    void cabecalhosCorpoEAnexo()
-    {
-        QByteArray binario(300000, '\0');
-        for (int i = 0; i < binario.size(); ++i)
-            binario[i] = char((i * 131 + 7) & 0xFF);
-        Pedido p;
-        p.copia = QStringLiteral("copia@cliente.example");
-        p.copiaOculta = QStringLiteral("oculta@cliente.example");
-        p.confirmacao = true;
-        p.prioridade = true;
-        p.responderPara = QStringLiteral("resposta@cliente.example");
-        p.anexo = ambiente_->EscreverArquivo(QStringLiteral("relatório.zip"), binario);
-
-        qeltrano::clsSendMail mail;
-        QList<long> progresso;
-        connect(&mail, &qeltrano::clsSendMail::Progresso, this, [&](long v) { progresso.append(v); });
-        const int antes = servidor_->Mensagens().size();
-        QVERIFY(Enviar(mail, p));
-        QCOMPARE(servidor_->Mensagens().size(), antes + 1);
-        QVERIFY(mail.ArquivoLogErro().isEmpty());
-        QVERIFY(!mail.EnvioCancelado());
-        QVERIFY(progresso.size() >= 2);
-        QCOMPARE(progresso.first(), 0L);
-        QCOMPARE(progresso.last(), 0L);
-        QVERIFY(progresso.contains(100L));
-
-        const QJsonObject m = Ultima();
-        QCOMPARE(ServidorSmtp::Cabecalho(m, QStringLiteral("From")), QStringLiteral("Maria Ação <maria@cliente.example>"));
-        QCOMPARE(ServidorSmtp::Cabecalho(m, QStringLiteral("To")), QStringLiteral("Suporte <suporte@tellumar.example>"));
-        QCOMPARE(ServidorSmtp::Cabecalho(m, QStringLiteral("Cc")), QStringLiteral("\"copia@cliente.example\" <copia@cliente.example>"));
-        QCOMPARE(ServidorSmtp::ContarCabecalho(m, QStringLiteral("Bcc")), 0);
-        QCOMPARE(ServidorSmtp::Cabecalho(m, QStringLiteral("Subject")), p.assunto);
-        QCOMPARE(ServidorSmtp::Cabecalho(m, QStringLiteral("Reply-To")), p.responderPara);
-        QCOMPARE(ServidorSmtp::Cabecalho(m, QStringLiteral("X-Rcpt-To")), p.responderPara);
-        QCOMPARE(ServidorSmtp::ContarCabecalho(m, QStringLiteral("X-Mailer")), 1);
-        QCOMPARE(ServidorSmtp::Cabecalho(m, QStringLiteral("X-Mailer")),
-                 QStringLiteral("Qeltrano (https://www.tellumar.example)"));
-        QCOMPARE(ServidorSmtp::Cabecalho(m, QStringLiteral("Disposition-Notification-To")), p.remetenteEmail);
-        QCOMPARE(ServidorSmtp::Cabecalho(m, QStringLiteral("X-Priority")), QStringLiteral("1"));
-        QVERIFY(!ServidorSmtp::Cabecalho(m, QStringLiteral("Date")).isEmpty());
-        QCOMPARE(m.value(QStringLiteral("mail_from")).toString(), p.remetenteEmail);
-        const QJsonArray rcpt = m.value(QStringLiteral("rcpt_tos")).toArray();
-        QCOMPARE(rcpt.size(), 3);
-        QVERIFY(rcpt.contains(QStringLiteral("oculta@cliente.example")));
-        QCOMPARE(m.value(QStringLiteral("texto")).toString(), QStringLiteral("Olá,\r\nlinha dois.\r\nlinha três."));
-        QVERIFY(!servidor_->Bruta(servidor_->Mensagens().size() - 1).contains("=0A"));
-
-        const QJsonArray anexos = m.value(QStringLiteral("anexos")).toArray();
-        QCOMPARE(anexos.size(), 1);
-        QCOMPARE(anexos[0].toObject().value(QStringLiteral("nome")).toString(), QStringLiteral("relatório.zip"));
-        QCOMPARE(anexos[0].toObject().value(QStringLiteral("sha256")).toString().toLatin1(), Sha256(binario));
-        // The name that is not plain ASCII travels as an RFC 2231 parameter,
-        // never as an encoded word inside a quoted string.
-        const QByteArray bruta = servidor_->Bruta(servidor_->Mensagens().size() - 1);
-        const qsizetype disposicao = bruta.indexOf("Content-Disposition: attachment");
-        QVERIFY(disposicao > 0);
-        const QByteArray linha = bruta.mid(disposicao, bruta.indexOf("\r\n", disposicao) - disposicao);
-        QVERIFY2(linha.contains("; filename*=UTF-8''relat%C3%B3rio.zip"), linha.constData());
-        QVERIFY2(!linha.contains("=?"), linha.constData());
-    }
-
-    // Blanks as the reply address fall back to the sender; empty Cc and Bcc
-    // add nothing; the switches left off add nothing.
+    // What the class adds to the suite's send: blanks as the reply address
+    // fall back to the sender, the mailer names the program and its maker's
+    // site, progress runs from 0 to 100 and back to 0, no log.
     void respostaEmBrancoSemCopias()
     {
         Pedido p;
         p.responderPara = QStringLiteral("   ");
         p.copiaOculta = QStringLiteral("  ");
         qeltrano::clsSendMail mail;
+        QList<long> progresso;
+        connect(&mail, &qeltrano::clsSendMail::Progresso, this, [&](long v) { progresso.append(v); });
         QVERIFY(Enviar(mail, p));
+        QVERIFY(mail.ArquivoLogErro().isEmpty());
+        QVERIFY(!mail.EnvioCancelado());
+        QVERIFY(progresso.size() >= 3);
+        QCOMPARE(progresso.first(), 0L);
+        QCOMPARE(progresso.last(), 0L);
+        QVERIFY(progresso.contains(100L));
         const QJsonObject m = Ultima();
+        QCOMPARE(ServidorSmtp::Cabecalho(m, QStringLiteral("X-Mailer")),
+                 QStringLiteral("Qeltrano (https://www.tellumar.example)"));
         QCOMPARE(ServidorSmtp::Cabecalho(m, QStringLiteral("Reply-To")), p.remetenteEmail);
         QCOMPARE(ServidorSmtp::Cabecalho(m, QStringLiteral("X-Rcpt-To")), p.remetenteEmail);
-        for (const char* nome : {"Cc", "Bcc", "X-Priority", "Disposition-Notification-To"})
-            QVERIFY2(ServidorSmtp::ContarCabecalho(m, QString::fromLatin1(nome)) == 0, nome);
         QCOMPARE(m.value(QStringLiteral("rcpt_tos")).toArray(), QJsonArray{p.destinatarioEmail});
-        QCOMPARE(m.value(QStringLiteral("anexos")).toArray().size(), 0);
     }
 
-    // A page as the message: its local picture goes along as a related part
-    // that the page points at; a remote picture is left alone.
-    void corpoHtmlComImagem()
+    // `Mensagem` naming an existing file sends that page; otherwise it is
+    // the plain body.
+    void mensagemQueNomeiaUmArquivo()
     {
-        QImage imagem(8, 8, QImage::Format_RGB32);
-        imagem.fill(Qt::red);
-        QDir(ambiente_->Pasta()).mkpath(QStringLiteral("pagina/img"));
-        const QString png = ambiente_->Caminho(QStringLiteral("pagina/img/logo.png"));
-        QVERIFY(imagem.save(png));
-        const QString pagina = ambiente_->EscreverArquivo(
-            QStringLiteral("pagina/mensagem.html"),
-            "<html><body><p>Ol\xc3\xa1</p><img src=\"img/logo.png\"><img src='http://remoto.example/x.png'>"
-            "<img SRC=\"img/logo.png\"></body></html>");
         Pedido p;
-        p.mensagem = pagina;
+        p.mensagem = ambiente_->EscreverArquivo(QStringLiteral("mensagem.html"), "<html><body><p>p\xc3\xa1gina</p></body></html>");
         qeltrano::clsSendMail mail;
         QVERIFY(Enviar(mail, p));
-        const QJsonObject m = Ultima();
-        QVERIFY(m.value(QStringLiteral("texto")).isNull());
-        QVERIFY2(m.value(QStringLiteral("html_tipo")).toString().contains(QStringLiteral("utf-8"), Qt::CaseInsensitive),
-                 qPrintable(m.value(QStringLiteral("html_tipo")).toString()));
-        const QString html = m.value(QStringLiteral("html")).toString();
-        const QJsonArray partes = m.value(QStringLiteral("relacionadas")).toArray();
-        QCOMPARE(partes.size(), 1);
-        const QJsonObject parte = partes[0].toObject();
-        QCOMPARE(parte.value(QStringLiteral("tipo")).toString(), QStringLiteral("image/png"));
-        QCOMPARE(parte.value(QStringLiteral("sha256")).toString().toLatin1(), Sha256(LerArquivo(png)));
-        QCOMPARE(html.count(QStringLiteral("\"cid:") + parte.value(QStringLiteral("cid")).toString() + u'"'), 2);
-        QVERIFY(html.contains(QStringLiteral("'http://remoto.example/x.png'")));
-        QVERIFY(!html.contains(QStringLiteral("img/logo.png")));
+        QVERIFY(Ultima().value(QStringLiteral("texto")).isNull());
+        QVERIFY(Ultima().value(QStringLiteral("html")).toString().contains(QStringLiteral("<p>p")));
     }
 
-    // The server's refusals: False and a log holding the server's reason.
-    void recusasDoServidor_data()
+    // A refusal: False and a log holding the server's reason, never the
+    // password.
+    void recusaDoServidor()
     {
-        QTest::addColumn<QString>("senha");
-        QTest::addColumn<QString>("destinatario");
-        QTest::addColumn<QString>("motivo");
-        QTest::newRow("senha errada") << QStringLiteral("errada") << QStringLiteral("suporte@tellumar.example")
-                                      << QStringLiteral("535 5.7.8 Credenciais recusadas");
-        QTest::newRow("destinatário recusado") << QString() << QStringLiteral("recusado@tellumar.example")
-                                               << QStringLiteral("550 5.1.1 Destinatario recusado");
-    }
-    void recusasDoServidor()
-    {
-        QFETCH(QString, senha);
-        QFETCH(QString, destinatario);
-        QFETCH(QString, motivo);
+        const QString motivo = QStringLiteral("550 5.1.1 Destinatario recusado");
         Pedido p;
-        p.senha = senha;
-        p.destinatarioEmail = destinatario;
+        p.destinatarioEmail = QStringLiteral("recusado@tellumar.example");
         qeltrano::clsSendMail mail;
         const int antes = servidor_->Mensagens().size();
         QVERIFY(!Enviar(mail, p));
@@ -254,28 +169,6 @@ private slots:
         QVERIFY2(log.contains(motivo), qPrintable(log));
         QVERIFY(log.endsWith(QStringLiteral("\r\n")));
         QVERIFY(!log.contains(senha_));
-    }
-
-    // A line break in any value that ends in a header is refused before
-    // anything is sent, so no field can add a header of its own.
-    void quebraDeLinhaRecusada_data()
-    {
-        QTest::addColumn<int>("campo");
-        QTest::newRow("assunto") << 0;
-        QTest::newRow("nome do remetente") << 1;
-        QTest::newRow("responder para") << 2;
-    }
-    void quebraDeLinhaRecusada()
-    {
-        QFETCH(int, campo);
-        const QString intruso = QStringLiteral("x\r\nBcc: intruso@fora.example");
-        Pedido p;
-        (campo == 0 ? p.assunto : campo == 1 ? p.remetenteNome : p.responderPara) += intruso;
-        qeltrano::clsSendMail mail;
-        const int antes = servidor_->Mensagens().size();
-        QVERIFY(!Enviar(mail, p));
-        QCOMPARE(servidor_->Mensagens().size(), antes);
-        QVERIFY(QString::fromUtf8(LerArquivo(mail.ArquivoLogErro())).contains(QStringLiteral("quebra de linha")));
     }
 
     // Cancelled while the server holds the send: False, no log, the flag
@@ -307,18 +200,33 @@ private slots:
         QCOMPARE(servidor_->Mensagens().size(), antes);
     }
 
-    // A server that stops answering ends the send by the time-out, counted
-    // from the last byte that moved: one that never greets, and one that
-    // takes the whole message and never answers the final ".".
-    void servidorMudo_data()
+    // A cancel that lands while the server holds its answer to the final
+    // dot stops nothing: the window is told the server's answer, here a
+    // refusal with its log, never "cancelled".
+    void cancelarDepoisDoPontoFinal()
     {
-        QTest::addColumn<bool>("aposDados");
-        QTest::newRow("sem saudação") << false;
-        QTest::newRow("calado após o ponto final") << true;
+        Pedido p;
+        p.destinatarioEmail = QStringLiteral("demorarecusa@tellumar.example");
+        qeltrano::clsSendMail mail;
+        bool cancelado = false;
+        connect(&mail, &qeltrano::clsSendMail::Progresso, this, [&](long v) {
+            // The whole message is out; the server holds its answer 2 s.
+            if (v == 100 && !cancelado) {
+                cancelado = true;
+                QTimer::singleShot(300, &mail, [&] { mail.Cancelar(); });
+            }
+        });
+        QVERIFY(!Enviar(mail, p));
+        QVERIFY(cancelado);
+        QVERIFY(!mail.EnvioCancelado());
+        const QString log = QString::fromUtf8(LerArquivo(mail.ArquivoLogErro()));
+        QVERIFY2(log.contains(QStringLiteral("554 5.6.0 Mensagem recusada")), qPrintable(log));
     }
+
+    // The program's time-out (TempoLimiteSmtp) ends a send to a server that
+    // never greets, and the log says so.
     void servidorMudo()
     {
-        QFETCH(bool, aposDados);
         QCOMPARE(qeltrano::Configuracao().TempoLimiteSmtp, 20);
         QTcpServer mudo;
         QVERIFY(mudo.listen(QHostAddress::LocalHost));
@@ -328,10 +236,7 @@ private slots:
         const int limite = 2;
         Config().TempoLimiteSmtp = limite;
         Pedido p;
-        if (aposDados)
-            p.destinatarioEmail = QStringLiteral("lento@tellumar.example");
-        else
-            p.porta = mudo.serverPort();
+        p.porta = mudo.serverPort();
         const int antes = servidor_->Mensagens().size();
         qeltrano::clsSendMail mail;
         QElapsedTimer relogio;
@@ -345,136 +250,11 @@ private slots:
         // only tells this time-out from the 20 s one.
         QVERIFY2(decorrido >= limite * 1000 - 100 && decorrido < limite * 1000 + 8000,
                  qPrintable(QString::number(decorrido)));
-        QCOMPARE(conexoes.size(), aposDados ? 0 : 1);
+        QCOMPARE(conexoes.size(), 1);
         QCOMPARE(servidor_->Mensagens().size(), antes);
         QVERIFY(!mail.EnvioCancelado());
         const QString log = QString::fromUtf8(LerArquivo(mail.ArquivoLogErro())).toLower();
         QVERIFY2(log.contains(QStringLiteral("timeout")) || log.contains(QStringLiteral("timed out")), qPrintable(log));
-    }
-
-    // An attachment that cannot be read is left out: the mail goes without
-    // it and the warning names the file.
-    void anexoIlegivel_data()
-    {
-        QTest::addColumn<bool>("pasta");
-        QTest::newRow("sem permissão de leitura") << false;
-        QTest::newRow("uma pasta") << true;
-    }
-    void anexoIlegivel()
-    {
-        QFETCH(bool, pasta);
-        QString caminho;
-        if (pasta) {
-            caminho = ambiente_->Caminho(QStringLiteral("anexos"));
-            QVERIFY(QDir().mkpath(caminho));
-        } else {
-            caminho = ambiente_->EscreverArquivo(QStringLiteral("fechado.pdf"), QByteArray("conteúdo"));
-            QVERIFY(QFile::setPermissions(caminho, QFileDevice::Permissions()));
-        }
-        apoio::SemCapacidades semPrivilegio({CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH});
-        QFile teste(caminho);
-        QVERIFY2(!teste.open(QIODevice::ReadOnly), "o anexo do teste pode ser lido");
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QRegularExpression::escape(caminho)));
-        Pedido p;
-        p.anexo = caminho;
-        qeltrano::clsSendMail mail;
-        const int antes = servidor_->Mensagens().size();
-        QVERIFY(Enviar(mail, p));
-        QCOMPARE(servidor_->Mensagens().size(), antes + 1);
-        QCOMPARE(Ultima().value(QStringLiteral("anexos")).toArray().size(), 0);
-        QVERIFY(mail.ArquivoLogErro().isEmpty());
-    }
-
-    // An attachment that shrinks while it is sent fails the send: a part
-    // cut short must not reach the server as if whole. The file is cut as
-    // soon as the first bytes went; far more is still to be read then than
-    // the connection can hold.
-    void anexoEncolhido()
-    {
-        const QString caminho = ambiente_->Caminho(QStringLiteral("encolhe.bin"));
-        QFile arquivo(caminho);
-        QVERIFY(arquivo.open(QIODevice::WriteOnly));
-        QVERIFY(arquivo.resize(64LL * 1024 * 1024));
-        arquivo.close();
-        Pedido p;
-        p.anexo = caminho;
-        qeltrano::clsSendMail mail;
-        bool cortado = false;
-        connect(&mail, &qeltrano::clsSendMail::Progresso, this, [&](long v) {
-            if (v > 0 && !cortado)
-                cortado = QFile::resize(caminho, 1000);
-        });
-        const int antes = servidor_->Mensagens().size();
-        QVERIFY(!Enviar(mail, p));
-        QVERIFY(cortado);
-        QCOMPARE(servidor_->Mensagens().size(), antes);
-        QVERIFY(!mail.EnvioCancelado());
-        const QString log = QString::fromUtf8(LerArquivo(mail.ArquivoLogErro()));
-        QVERIFY2(log.contains(caminho), qPrintable(log));
-    }
-
-    // A picture of the page that is no regular file (a pipe nobody writes,
-    // an endless device) is left out with a warning naming it; the mail goes
-    // at once with the rest of the page.
-    void imagemQueNaoEArquivo_data()
-    {
-        QTest::addColumn<bool>("fifo");
-        QTest::newRow("fifo") << true;
-        QTest::newRow("/dev/zero") << false;
-    }
-    void imagemQueNaoEArquivo()
-    {
-        QFETCH(bool, fifo);
-        QDir(ambiente_->Pasta()).mkpath(QStringLiteral("especial"));
-        QString imagem = QStringLiteral("/dev/zero");
-        if (fifo) {
-            imagem = ambiente_->Caminho(QStringLiteral("especial/tubo.png"));
-            if (!QFileInfo::exists(imagem))
-                QVERIFY(::mkfifo(QFile::encodeName(imagem).constData(), 0600) == 0);
-        }
-        const QString pagina = ambiente_->EscreverArquivo(
-            QStringLiteral("especial/mensagem.html"),
-            ("<html><body><p>texto</p><img src=\"" + QUrl::fromLocalFile(imagem).toEncoded() + "\"></body></html>"));
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QRegularExpression::escape(imagem)));
-        Pedido p;
-        p.mensagem = pagina;
-        qeltrano::clsSendMail mail;
-        QElapsedTimer relogio;
-        relogio.start();
-        QVERIFY(Enviar(mail, p));
-        QVERIFY2(relogio.elapsed() < 10000, qPrintable(QString::number(relogio.elapsed())));
-        const QJsonObject m = Ultima();
-        QVERIFY(m.value(QStringLiteral("html")).toString().contains(QStringLiteral("<p>texto</p>")));
-        QCOMPARE(m.value(QStringLiteral("relacionadas")).toArray().size(), 0);
-    }
-
-    // The message's size goes with MAIL FROM, so a server that announces a
-    // limit refuses an oversized mail before it travels.
-    void tamanhoDeclarado()
-    {
-        Pedido p;
-        p.anexo = ambiente_->EscreverArquivo(QStringLiteral("medio.bin"), QByteArray(200000, 'y'));
-        qeltrano::clsSendMail mail;
-        QVERIFY(Enviar(mail, p));
-        const QByteArray bruta = servidor_->Bruta(servidor_->Mensagens().size() - 1);
-        QCOMPARE(Ultima().value(QStringLiteral("mail_options")).toArray(),
-                 QJsonArray{QStringLiteral("SIZE=%1").arg(bruta.size())});
-
-        ServidorSmtp pequeno(ambiente_->Caminho(QStringLiteral("smtp-pequeno")), Config().LoginRelaySmtp, senha_);
-        pequeno.DefinirLimite(100000);
-        QString erro;
-        QVERIFY2(pequeno.Iniciar(&erro), qPrintable(erro));
-        const QString ca = Config().CertificadosSmtp;
-        Config().CertificadosSmtp = pequeno.ArquivoCA();
-        p.porta = pequeno.Porta();
-        qeltrano::clsSendMail recusado;
-        const bool enviado = Enviar(recusado, p);
-        Config().CertificadosSmtp = ca;
-        QVERIFY(!enviado);
-        QVERIFY(pequeno.Mensagens().isEmpty());
-        // Refused at MAIL FROM, not after the data.
-        const QString log = QString::fromUtf8(LerArquivo(recusado.ArquivoLogErro()));
-        QVERIFY2(log.contains(QStringLiteral("552 Error: message size exceeds fixed maximum")), qPrintable(log));
     }
 
     // The error report through the maker's relay: fixed sender, upper-case
@@ -553,22 +333,6 @@ private slots:
         QCOMPARE(captura.urls[0].toLocalFile(), mail.ArquivoLogErro());
     }
 
-    // The program quitting while the server holds the send: the transfer
-    // stops instead of keeping the program alive, and the log says why.
-    // Last: once the program quits, no event loop of this runner turns again.
-    void programaEncerradoDuranteEnvio()
-    {
-        Pedido p;
-        p.destinatarioEmail = QStringLiteral("lento@tellumar.example");
-        qeltrano::clsSendMail mail;
-        QTimer::singleShot(500, [] { QCoreApplication::exit(0); });
-        QElapsedTimer relogio;
-        relogio.start();
-        QVERIFY(!Enviar(mail, p));
-        QVERIFY2(relogio.elapsed() < 15000, qPrintable(QString::number(relogio.elapsed())));
-        QVERIFY(!mail.EnvioCancelado());
-        QVERIFY(QString::fromUtf8(LerArquivo(mail.ArquivoLogErro())).contains(QStringLiteral("encerrado")));
-    }
 };
 
 QTEST_MAIN(TstEmail)

@@ -3,7 +3,7 @@
 // and the whole path from an unclassified error to the end of the process.
 #include "Apoio.h"
 #include "Respostas.h"
-#include "ServidorSmtp.h"
+#include "RelaySmtp.h"
 
 #include "app/Configuracao.h"
 #include "app/support/FRelatorioErros.h"
@@ -41,7 +41,7 @@ private slots:
     {
         ambiente_ = std::make_unique<apoio::AmbienteTeste>();
         QString erro;
-        smtp_ = ServidorSmtp::IniciarComoRelay(ambiente_->Caminho(QStringLiteral("smtp")), &erro);
+        smtp_ = apoio::IniciarRelaySmtp(ambiente_->Caminho(QStringLiteral("smtp")), &erro);
         QVERIFY2(smtp_, qPrintable(erro));
         // The update check asks this site, never the maker's.
         site_.route(QStringLiteral("/checkversion.asp"), [this](const QHttpServerRequest&) {

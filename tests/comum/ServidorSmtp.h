@@ -1,12 +1,12 @@
 #pragma once
 // The mail tests' SMTP server: servidor_smtp.py on 127.0.0.1, STARTTLS and
-// AUTH required, with a certificate authority made for the run.
+// AUTH required, with a certificate authority made for the run. Widget-free,
+// for the tests of the mail library as for the program's.
 #include <QJsonObject>
 #include <QList>
 #include <QProcess>
 #include <QString>
 #include <QUrl>
-#include <memory>
 
 namespace apoio {
 
@@ -36,11 +36,6 @@ public:
     // times it occurs.
     static QString Cabecalho(const QJsonObject& mensagem, const QString& nome);
     static int ContarCabecalho(const QJsonObject& mensagem, const QString& nome);
-
-    // A server that takes the maker's relay login and password, started
-    // and set as the program's relay (host, port, trusted authority); null
-    // with the reason in `erro` when it did not start.
-    static std::unique_ptr<ServidorSmtp> IniciarComoRelay(const QString& pasta, QString* erro);
 
 private:
     QString pasta_, usuario_, senha_;

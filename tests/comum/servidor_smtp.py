@@ -7,8 +7,11 @@ client must trust). Every message accepted is written as <n>.eml and as
 <n>.json, a summary read by the tests, before the server answers 250.
 
 Recipients steer the server: one whose local part starts with "recusado" is
-refused with 550; with one starting with "lento" the answer to the data
-waits 30 seconds.
+refused with 550; one starting with "travado" is answered only after 30
+seconds, before any of the message is sent; with one starting with "lento"
+the answer to the data
+waits 30 seconds; with "demora" it waits 2 seconds and then takes the
+message, with "demorarecusa" it waits 2 seconds and refuses it with 554.
 
 Usage: servidor_smtp.py <folder> <login> <password> [sem-resumo] [limite=<bytes>]
 ("sem-resumo" keeps only the .eml files, for the benchmarks; "limite" is the
@@ -96,12 +99,19 @@ class Caixa:
     async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
         if address.split("@")[0].startswith("recusado"):
             return "550 5.1.1 Destinatario recusado pelo servidor de teste"
+        if address.split("@")[0].startswith("travado"):
+            await asyncio.sleep(30)
         envelope.rcpt_tos.append(address)
         return "250 OK"
 
     async def handle_DATA(self, server, session, envelope):
-        if any(r.split("@")[0].startswith("lento") for r in envelope.rcpt_tos):
+        locais = [r.split("@")[0] for r in envelope.rcpt_tos]
+        if any(l.startswith("lento") for l in locais):
             await asyncio.sleep(30)
+        if any(l.startswith("demora") for l in locais):
+            await asyncio.sleep(2)
+            if any(l.startswith("demorarecusa") for l in locais):
+                return "554 5.6.0 Mensagem recusada pelo servidor de teste"
         self.total += 1
         base = os.path.join(self.pasta, "%03d" % self.total)
         with open(base + ".eml", "wb") as f:
