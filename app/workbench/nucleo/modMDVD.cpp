@@ -35,6 +35,62 @@ bool LinhaEmBranco(QStringView linha)
     return true;
 }
 
+// Skips "digits" of `minimo` to `maximo` digits from i; false when fewer.
+bool Digitos(QStringView linha, qsizetype& i, qsizetype minimo, qsizetype maximo)
+{
+    qsizetype n = 0;
+    while (i < linha.size() && n < maximo && EhDigito(linha[i])) {
+        ++i;
+        ++n;
+    }
+    return n >= minimo;
+}
+
+// One SubRip time from i on: h+:mm:ss followed by "," or "." and 1-3 digits.
+bool Tempo(QStringView linha, qsizetype& i)
+{
+    const auto marca = [&linha, &i](QChar c) {
+        if (i < linha.size() && linha[i] == c) {
+            ++i;
+            return true;
+        }
+        return false;
+    };
+    if (!Digitos(linha, i, 1, std::numeric_limits<qsizetype>::max()) || !marca(u':') || !Digitos(linha, i, 2, 2) ||
+        !marca(u':') || !Digitos(linha, i, 2, 2))
+        return false;
+    if (!marca(u',') && !marca(u'.'))
+        return false;
+    return Digitos(linha, i, 1, 3);
+}
+
+void PularBrancos(QStringView linha, qsizetype& i)
+{
+    while (i < linha.size() && Branco(linha[i]))
+        ++i;
+}
+
+// Appends lines [de, ate) to texto, joined by "|".
+void Juntar(QString& texto, const LinhasTexto& linhas, qsizetype de, qsizetype ate)
+{
+    for (qsizetype k = de; k < ate; ++k) {
+        if (k > de || !texto.isEmpty())
+            texto += u'|';
+        texto += linhas[k];
+    }
+}
+
+// The end of the text lines from `de`: the first line of blanks, or n.
+qsizetype FimDoTexto(const LinhasTexto& linhas, qsizetype de, qsizetype* tamanho)
+{
+    qsizetype k = de;
+    while (k < linhas.size() && !LinhaEmBranco(linhas[k])) {
+        *tamanho += 1 + linhas[k].size();
+        ++k;
+    }
+    return k;
+}
+
 Leitura LerSRT(const LinhasTexto& linhas, const std::function<void()>& respirar)
 {
     Leitura leitura;
@@ -43,68 +99,112 @@ Leitura LerSRT(const LinhasTexto& linhas, const std::function<void()>& respirar)
     leitura.linhas.reserve(n / 4 + 1);
     while (i < n) {
         const QStringView primeira = linhas[i++];
-        const bool contador = PareceNumero(primeira);
-        if (!contador && !LinhaDeTempoSRT(primeira))
+        QStringView tempo;
+        if (PareceNumero(primeira)) {
+            // A file cut off after its counter has no subtitle left to keep.
+            if (i >= n)
+                break;
+            const QStringView seguinte = linhas[i];
+            if (!LinhaDeTempoSRT(seguinte)) {
+                // The counter written twice: the second one starts the block.
+                if (PareceNumero(seguinte) && i + 1 < n && LinhaDeTempoSRT(linhas[i + 1]))
+                    continue;
+                // A number standing alone in a text, after a blank line: it
+                // and the lines under it go on the row before.
+                if (!leitura.linhas.isEmpty()) {
+                    qsizetype tamanho = 0;
+                    const qsizetype fim = FimDoTexto(linhas, i, &tamanho);
+                    QString& texto = leitura.linhas.last().texto;
+                    texto.reserve(texto.size() + primeira.size() + 1 + tamanho);
+                    Juntar(texto, linhas, i - 1, fim);
+                    i = fim < n ? fim + 1 : fim;
+                    continue;
+                }
+            }
+            // Before the first row a number still starts a block, whatever
+            // the line under it holds.
+            tempo = linhas[i++];
+        } else if (LinhaDeTempoSRT(primeira)) {
+            tempo = primeira;
+        } else {
             continue;
-        // A file cut off after its counter has no subtitle left to keep.
-        if (contador && i >= n)
-            break;
-        const QStringView tempo = contador ? linhas[i++] : primeira;
+        }
         QString texto;
         if (i < n) {
-            // The text lines run to an empty line or the end of the file; an
-            // empty first line is an empty subtitle: it ends the block rather
-            // than swallowing the next block's counter and time.
+            // The text lines run to a line of blanks or the end of the file;
+            // a blank first line is an empty subtitle: it ends the block
+            // rather than swallowing the next block's counter and time.
             const qsizetype primeiraTexto = i++;
-            qsizetype tamanho = linhas[primeiraTexto].size();
-            qsizetype fimTexto = i;
-            if (tamanho > 0) {
-                while (fimTexto < n && !linhas[fimTexto].isEmpty())
-                    tamanho += 1 + linhas[fimTexto++].size();
-                // The empty line that ends the block is read with it.
+            if (!LinhaEmBranco(linhas[primeiraTexto])) {
+                qsizetype tamanho = linhas[primeiraTexto].size();
+                const qsizetype fimTexto = FimDoTexto(linhas, i, &tamanho);
+                texto.reserve(tamanho);
+                Juntar(texto, linhas, primeiraTexto, fimTexto);
+                // The line of blanks that ends the block is read with it.
                 i = fimTexto < n ? fimTexto + 1 : fimTexto;
             }
-            texto.reserve(tamanho);
-            texto += linhas[primeiraTexto];
-            for (qsizetype k = primeiraTexto + 1; k < fimTexto; ++k) {
-                texto += u'|';
-                texto += linhas[k];
-            }
         }
-        leitura.linhas.append(LinhaLegenda{tempo.left(12).toString(), tempo.mid(17, 12).toString(), std::move(texto)});
+        QStringView inicio;
+        QStringView fim;
+        if (!LerTempoSRT(tempo, &inicio, &fim)) {
+            // A line taken for a time line by its arrow alone keeps the
+            // columns where the times stand.
+            inicio = tempo.left(12);
+            fim = tempo.mid(17, 12);
+        }
+        leitura.linhas.append(LinhaLegenda{inicio.toString(), fim.toString(), std::move(texto)});
         Respirar(respirar, leitura.linhas.size());
     }
     leitura.ok = true;
     return leitura;
 }
 
+// A line the MicroDVD reader keeps out of the rows: the frame rate as the
+// file's first line, or a default style.
+bool LinhaDeCabecalho(QStringView linha, QStringView inicio, QStringView fim, QStringView texto, bool primeira)
+{
+    if (!linha.startsWith(u'{'))
+        return false;
+    if (inicio == u"DEFAULT")
+        return true;
+    return primeira && inicio == u"1" && fim == u"1" && PareceNumero(texto);
+}
+
 Leitura LerMDVD(const LinhasTexto& linhas, const std::function<void()>& respirar)
 {
     Leitura leitura;
+    bool primeira = true;
     for (qsizetype i = 0; i < linhas.size(); ++i) {
         const QStringView linha = linhas[i];
         if (LinhaEmBranco(linha))
             continue;
         // p1: the first "}" from the second character on, moved to the end
-        // of a run of "}"; p2: the last "}" after it. Both 0-based here.
+        // of a run of "}"; p2: the "}" that closes the pair after it. Both
+        // 0-based here.
         qsizetype p1 = linha.indexOf(u'}', 1);
         qsizetype p2 = -1;
         if (p1 >= 0) {
             while (p1 + 1 < linha.size() && linha[p1 + 1] == u'}')
                 ++p1;
-            p2 = linha.lastIndexOf(u'}');
-            if (p2 <= p1)
-                p2 = -1;
+            p2 = linha.indexOf(u'}', p1 + 1);
         }
         if (p2 < 0) {
             leitura.linhas.clear();
+            leitura.cabecalho.clear();
             leitura.linhaFalha = int(qMin<qsizetype>(i + 1, std::numeric_limits<int>::max()));
             leitura.erro = QStringLiteral("Linha %1 sem as chaves de início e fim.").arg(i + 1);
             return leitura;
         }
-        leitura.linhas.append(LinhaLegenda{linha.mid(1, p1 - 1).toString(), linha.mid(p1 + 2, p2 - p1 - 2).toString(),
-                                           linha.mid(p2 + 1).toString()});
-        Respirar(respirar, leitura.linhas.size());
+        const QStringView inicio = linha.mid(1, p1 - 1);
+        const QStringView fim = linha.mid(p1 + 2, p2 - p1 - 2);
+        const QStringView texto = linha.mid(p2 + 1);
+        if (LinhaDeCabecalho(linha, inicio, fim, texto, primeira)) {
+            leitura.cabecalho.append(LinhaCabecalho{leitura.linhas.size(), linha.toString()});
+        } else {
+            leitura.linhas.append(LinhaLegenda{inicio.toString(), fim.toString(), texto.toString()});
+            Respirar(respirar, leitura.linhas.size());
+        }
+        primeira = false;
     }
     leitura.ok = true;
     return leitura;
@@ -164,9 +264,33 @@ bool PareceNumero(QStringView texto)
     return i == n;
 }
 
+bool LerTempoSRT(QStringView linha, QStringView* inicio, QStringView* fim)
+{
+    qsizetype i = 0;
+    PularBrancos(linha, i);
+    const qsizetype inicioDe = i;
+    if (!Tempo(linha, i))
+        return false;
+    const qsizetype inicioAte = i;
+    PularBrancos(linha, i);
+    if (linha.mid(i, 3) != u"-->")
+        return false;
+    i += 3;
+    PularBrancos(linha, i);
+    const qsizetype fimDe = i;
+    // A fourth digit of milliseconds is no time of this shape.
+    if (!Tempo(linha, i) || (i < linha.size() && EhDigito(linha[i])))
+        return false;
+    if (inicio)
+        *inicio = linha.sliced(inicioDe, inicioAte - inicioDe);
+    if (fim)
+        *fim = linha.sliced(fimDe, i - fimDe);
+    return true;
+}
+
 bool LinhaDeTempoSRT(QStringView linha)
 {
-    return linha.mid(13, 3) == u"-->";
+    return linha.mid(13, 3) == u"-->" || LerTempoSRT(linha);
 }
 
 Leitura LerLinhasSRT(const LinhasTexto& linhas, const std::function<void()>& respirar)
