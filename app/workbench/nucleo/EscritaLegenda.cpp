@@ -16,6 +16,7 @@ namespace {
 
 constexpr char MarcaUtf16LE[] = "\xFF\xFE";
 constexpr qsizetype LimiteBloco = 256 * 1024;
+constexpr QLatin1String FimLinha("\r\n");
 
 enum class Tipo { Invalido, SRT, MDVD };
 
@@ -32,7 +33,6 @@ Tipo TipoDe(const QString& formato)
 // straight into saida: a row costs no temporary string.
 void AcrescentarLinha(QString& saida, Tipo tipo, qsizetype r, const LinhaLegenda& linha)
 {
-    static const QLatin1String fimLinha("\r\n");
     if (tipo == Tipo::SRT) {
         char16_t digitos[20];
         qsizetype n = 0;
@@ -40,7 +40,7 @@ void AcrescentarLinha(QString& saida, Tipo tipo, qsizetype r, const LinhaLegenda
             digitos[n++] = char16_t(u'0' + v % 10);
         while (n > 0)
             saida += QChar(digitos[--n]);
-        saida += fimLinha;
+        saida += FimLinha;
         // The time line loses the blanks around it, as a trimmed whole.
         const qsizetype inicioTempo = saida.size();
         saida += linha.inicio;
@@ -50,15 +50,15 @@ void AcrescentarLinha(QString& saida, Tipo tipo, qsizetype r, const LinhaLegenda
         const qsizetype brancos = tempo.data() - (saida.constData() + inicioTempo);
         saida.truncate(inicioTempo + brancos + tempo.size());
         saida.remove(inicioTempo, brancos);
-        saida += fimLinha;
+        saida += FimLinha;
         // An empty text writes no text line at all, just the block's end.
         if (!linha.texto.isEmpty()) {
             for (const QStringView parte : QStringView(linha.texto).tokenize(u'|')) {
                 saida += parte;
-                saida += fimLinha;
+                saida += FimLinha;
             }
         }
-        saida += fimLinha;
+        saida += FimLinha;
     } else {
         saida += u'{';
         saida += linha.inicio;
@@ -66,7 +66,7 @@ void AcrescentarLinha(QString& saida, Tipo tipo, qsizetype r, const LinhaLegenda
         saida += linha.fim;
         saida += u'}';
         saida += linha.texto;
-        saida += fimLinha;
+        saida += FimLinha;
     }
 }
 
@@ -84,7 +84,7 @@ public:
     {
         while (linhas_ && proxima_ < linhas_->size() && linhas_->at(proxima_).antesDaLinha <= r) {
             saida += linhas_->at(proxima_++).texto;
-            saida += QLatin1String("\r\n");
+            saida += FimLinha;
         }
     }
     // Those after the last row, or past the rows the grid still has.

@@ -35,42 +35,77 @@ bool LinhaEmBranco(QStringView linha)
     return true;
 }
 
-// Skips "digits" of `minimo` to `maximo` digits from i; false when fewer.
-bool Digitos(QStringView linha, qsizetype& i, qsizetype minimo, qsizetype maximo)
+// Time lines are read on every block: plain pointers, one pass.
+bool Algarismo(char16_t c)
 {
-    qsizetype n = 0;
-    while (i < linha.size() && n < maximo && EhDigito(linha[i])) {
-        ++i;
-        ++n;
+    return char16_t(c - u'0') < 10;
+}
+
+const char16_t* PularBrancos(const char16_t* p, const char16_t* fim)
+{
+    while (p < fim && (*p == u' ' || *p == u'\t'))
+        ++p;
+    return p;
+}
+
+// hh:mm:ss,mmm in its 12 columns from p (which has them), as most files
+// write a time.
+inline bool TempoComum(const char16_t* p)
+{
+    return p[2] == u':' && p[5] == u':' && (p[8] == u',' || p[8] == u'.') && Algarismo(p[0]) && Algarismo(p[1]) &&
+           Algarismo(p[3]) && Algarismo(p[4]) && Algarismo(p[6]) && Algarismo(p[7]) && Algarismo(p[9]) &&
+           Algarismo(p[10]) && Algarismo(p[11]);
+}
+
+// One SubRip time from p (h+:mm:ss, "," or ".", 1-3 digits): where it
+// ends, or nullptr when there is none.
+const char16_t* Tempo(const char16_t* p, const char16_t* fim)
+{
+    if (fim - p >= 12 && TempoComum(p))
+        return p + 12;
+    const char16_t* const horas = p;
+    while (p < fim && Algarismo(*p))
+        ++p;
+    if (p == horas)
+        return nullptr;
+    for (int campo = 0; campo < 2; ++campo) {
+        if (fim - p < 3 || p[0] != u':' || !Algarismo(p[1]) || !Algarismo(p[2]))
+            return nullptr;
+        p += 3;
     }
-    return n >= minimo;
+    if (p == fim || (*p != u',' && *p != u'.'))
+        return nullptr;
+    const char16_t* const milissegundos = ++p;
+    while (p < fim && p - milissegundos < 3 && Algarismo(*p))
+        ++p;
+    return p == milissegundos ? nullptr : p;
 }
 
-// One SubRip time from i on: h+:mm:ss followed by "," or "." and 1-3 digits.
-bool Tempo(QStringView linha, qsizetype& i)
+bool SetaEm(const char16_t* p, const char16_t* fim)
 {
-    const auto marca = [&linha, &i](QChar c) {
-        if (i < linha.size() && linha[i] == c) {
-            ++i;
-            return true;
-        }
-        return false;
-    };
-    if (!Digitos(linha, i, 1, std::numeric_limits<qsizetype>::max()) || !marca(u':') || !Digitos(linha, i, 2, 2) ||
-        !marca(u':') || !Digitos(linha, i, 2, 2))
-        return false;
-    if (!marca(u',') && !marca(u'.'))
-        return false;
-    return Digitos(linha, i, 1, 3);
+    return fim - p >= 3 && p[0] == u'-' && p[1] == u'-' && p[2] == u'>';
 }
 
-void PularBrancos(QStringView linha, qsizetype& i)
+bool SetaNaColuna14(QStringView linha)
 {
-    while (i < linha.size() && Branco(linha[i]))
-        ++i;
+    return linha.size() >= 16 && SetaEm(linha.utf16() + 13, linha.utf16() + linha.size());
 }
 
-// Appends lines [de, ate) to texto, joined by "|".
+// A time line and its two times: by its shape, else (the arrow at position
+// 14 alone) the times in the columns where they stand.
+bool TemposDaLinha(QStringView linha, QStringView* inicio, QStringView* fim)
+{
+    if (LerTempoSRT(linha, inicio, fim))
+        return true;
+    if (!SetaNaColuna14(linha))
+        return false;
+    *inicio = linha.left(12);
+    *fim = linha.mid(17, 12);
+    return true;
+}
+
+// Appends lines [de, ate) to texto, joined by "|" (and after one when
+// texto already holds text).
 void Juntar(QString& texto, const LinhasTexto& linhas, qsizetype de, qsizetype ate)
 {
     for (qsizetype k = de; k < ate; ++k) {
@@ -99,13 +134,14 @@ Leitura LerSRT(const LinhasTexto& linhas, const std::function<void()>& respirar)
     leitura.linhas.reserve(n / 4 + 1);
     while (i < n) {
         const QStringView primeira = linhas[i++];
-        QStringView tempo;
+        QStringView inicio;
+        QStringView fim;
         if (PareceNumero(primeira)) {
             // A file cut off after its counter has no subtitle left to keep.
             if (i >= n)
                 break;
             const QStringView seguinte = linhas[i];
-            if (!LinhaDeTempoSRT(seguinte)) {
+            if (!TemposDaLinha(seguinte, &inicio, &fim)) {
                 // The counter written twice: the second one starts the block.
                 if (PareceNumero(seguinte) && i + 1 < n && LinhaDeTempoSRT(linhas[i + 1]))
                     continue;
@@ -113,20 +149,20 @@ Leitura LerSRT(const LinhasTexto& linhas, const std::function<void()>& respirar)
                 // and the lines under it go on the row before.
                 if (!leitura.linhas.isEmpty()) {
                     qsizetype tamanho = 0;
-                    const qsizetype fim = FimDoTexto(linhas, i, &tamanho);
+                    const qsizetype fimTexto = FimDoTexto(linhas, i, &tamanho);
                     QString& texto = leitura.linhas.last().texto;
                     texto.reserve(texto.size() + primeira.size() + 1 + tamanho);
-                    Juntar(texto, linhas, i - 1, fim);
-                    i = fim < n ? fim + 1 : fim;
+                    Juntar(texto, linhas, i - 1, fimTexto);
+                    i = fimTexto < n ? fimTexto + 1 : fimTexto;
                     continue;
                 }
+                // Before the first row a number still starts a block,
+                // whatever the line under it holds.
+                inicio = seguinte.left(12);
+                fim = seguinte.mid(17, 12);
             }
-            // Before the first row a number still starts a block, whatever
-            // the line under it holds.
-            tempo = linhas[i++];
-        } else if (LinhaDeTempoSRT(primeira)) {
-            tempo = primeira;
-        } else {
+            ++i;
+        } else if (!TemposDaLinha(primeira, &inicio, &fim)) {
             continue;
         }
         QString texto;
@@ -143,14 +179,6 @@ Leitura LerSRT(const LinhasTexto& linhas, const std::function<void()>& respirar)
                 // The line of blanks that ends the block is read with it.
                 i = fimTexto < n ? fimTexto + 1 : fimTexto;
             }
-        }
-        QStringView inicio;
-        QStringView fim;
-        if (!LerTempoSRT(tempo, &inicio, &fim)) {
-            // A line taken for a time line by its arrow alone keeps the
-            // columns where the times stand.
-            inicio = tempo.left(12);
-            fim = tempo.mid(17, 12);
         }
         leitura.linhas.append(LinhaLegenda{inicio.toString(), fim.toString(), std::move(texto)});
         Respirar(respirar, leitura.linhas.size());
@@ -229,7 +257,13 @@ Leitura LerArquivo(const QString& caminho, const std::function<void()>& respirar
 bool PareceNumero(QStringView texto)
 {
     const qsizetype n = texto.size();
+    // A block counter is digits alone, almost always.
     qsizetype i = 0;
+    while (i < n && Algarismo(texto.utf16()[i]))
+        ++i;
+    if (i == n)
+        return n > 0;
+    i = 0;
     while (i < n && Branco(texto[i]))
         ++i;
     if (i < n && (texto[i] == u'+' || texto[i] == u'-'))
@@ -266,31 +300,40 @@ bool PareceNumero(QStringView texto)
 
 bool LerTempoSRT(QStringView linha, QStringView* inicio, QStringView* fim)
 {
-    qsizetype i = 0;
-    PularBrancos(linha, i);
-    const qsizetype inicioDe = i;
-    if (!Tempo(linha, i))
+    // The line as most files write it, "hh:mm:ss,mmm --> hh:mm:ss,mmm",
+    // checked in its columns; any other spacing or width takes the walk.
+    const char16_t* const c = linha.utf16();
+    if (linha.size() >= 29 && c[12] == u' ' && c[13] == u'-' && c[14] == u'-' && c[15] == u'>' && c[16] == u' ' &&
+        TempoComum(c) && TempoComum(c + 17) && (linha.size() == 29 || !Algarismo(c[29]))) {
+        if (inicio)
+            *inicio = linha.first(12);
+        if (fim)
+            *fim = linha.sliced(17, 12);
+        return true;
+    }
+    const char16_t* const fimLinha = linha.utf16() + linha.size();
+    const char16_t* const inicioDe = PularBrancos(linha.utf16(), fimLinha);
+    const char16_t* const inicioAte = Tempo(inicioDe, fimLinha);
+    if (!inicioAte)
         return false;
-    const qsizetype inicioAte = i;
-    PularBrancos(linha, i);
-    if (linha.mid(i, 3) != u"-->")
+    const char16_t* p = PularBrancos(inicioAte, fimLinha);
+    if (!SetaEm(p, fimLinha))
         return false;
-    i += 3;
-    PularBrancos(linha, i);
-    const qsizetype fimDe = i;
+    const char16_t* const fimDe = PularBrancos(p + 3, fimLinha);
+    const char16_t* const fimAte = Tempo(fimDe, fimLinha);
     // A fourth digit of milliseconds is no time of this shape.
-    if (!Tempo(linha, i) || (i < linha.size() && EhDigito(linha[i])))
+    if (!fimAte || (fimAte < fimLinha && Algarismo(*fimAte)))
         return false;
     if (inicio)
-        *inicio = linha.sliced(inicioDe, inicioAte - inicioDe);
+        *inicio = QStringView(inicioDe, inicioAte);
     if (fim)
-        *fim = linha.sliced(fimDe, i - fimDe);
+        *fim = QStringView(fimDe, fimAte);
     return true;
 }
 
 bool LinhaDeTempoSRT(QStringView linha)
 {
-    return linha.mid(13, 3) == u"-->" || LerTempoSRT(linha);
+    return SetaNaColuna14(linha) || LerTempoSRT(linha);
 }
 
 Leitura LerLinhasSRT(const LinhasTexto& linhas, const std::function<void()>& respirar)
