@@ -31,17 +31,27 @@ inline void Verificar(const uint8_t* dados, size_t tamanho)
         __builtin_trap();
 }
 
-// A failed read gives no rows; a MicroDVD row never holds a line break.
+// A failed read gives no rows and no header lines; header lines stand in
+// file order, each before a row that was read or after the last one.
 inline void ConferirLeitura(const qeltrano::Leitura& leitura)
 {
-    if (!leitura.ok && !leitura.linhas.isEmpty())
+    if (!leitura.ok && (!leitura.linhas.isEmpty() || !leitura.cabecalho.isEmpty()))
         __builtin_trap();
+    qsizetype anterior = 0;
+    for (const qeltrano::LinhaCabecalho& linha : leitura.cabecalho) {
+        if (linha.antesDaLinha < anterior || linha.antesDaLinha > leitura.linhas.size())
+            __builtin_trap();
+        anterior = linha.antesDaLinha;
+    }
 }
 
 inline void LerSRT(const uint8_t* dados, size_t tamanho)
 {
     const Texto t = Linhas(dados, tamanho);
-    ConferirLeitura(qeltrano::LerLinhasSRT(t.linhas));
+    const qeltrano::Leitura leitura = qeltrano::LerLinhasSRT(t.linhas);
+    ConferirLeitura(leitura);
+    if (!leitura.cabecalho.isEmpty())
+        __builtin_trap();
 }
 
 inline void LerMDVD(const uint8_t* dados, size_t tamanho)

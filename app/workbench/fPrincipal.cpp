@@ -641,6 +641,7 @@ void fPrincipal::ImportarLegenda(const QString& caminho)
         if (!PreencherGrade(std::move(leitura.linhas)))
             return;
         FormatoArquivo = formato;
+        CabecalhoArquivo = std::move(leitura.cabecalho);
         USForm1->DefinirCaption(ObterTituloVersao() + QStringLiteral(" -> ") + caminho);
     } catch (const std::exception& e) {
         qWarning("ImportarLegenda: %s", e.what());
@@ -738,7 +739,7 @@ bool fPrincipal::ExportarLegenda(const QString& caminho)
                 [&](int r) {
                     return LinhaLegenda{traducao->Celula(r, 0), traducao->Celula(r, 1), traducao->Celula(r, 2)};
                 },
-                [&](int r) { USProgressBar1->DefinirValue(r + 1); }, &erro);
+                [&](int r) { USProgressBar1->DefinirValue(r + 1); }, &erro, CabecalhoArquivo);
         } catch (const std::exception& e) {
             erro = QString::fromLocal8Bit(e.what());
         }

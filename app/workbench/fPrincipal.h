@@ -37,6 +37,9 @@ public:
 
     // Window fields.
     QString FormatoArquivo;
+    // The open MicroDVD file's lines that are no subtitle (frame rate,
+    // default style): kept out of the grids and written back by the save.
+    QList<LinhaCabecalho> CabecalhoArquivo;
     bool EmProcessamento = false;
     bool EmTraducao = false;
     bool TraducaoCancelada = false;

@@ -69,7 +69,8 @@ LinhasTexto DividirLinhasTexto(QStringView texto)
     qsizetype inicio = 0;
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t c = d[i].unicode();
-        if (c != u'\r' && c != u'\n')
+        // Nearly every character is above CR: one comparison lets it pass.
+        if (c > u'\r' || (c != u'\r' && c != u'\n'))
             continue;
         linhas.append(texto.sliced(inicio, i - inicio));
         if (c == u'\r' && i + 1 < n && d[i + 1] == u'\n')

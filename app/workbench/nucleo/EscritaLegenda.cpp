@@ -8,12 +8,15 @@
 #include <QStringTokenizer>
 #include <QSysInfo>
 
+#include <limits>
+
 namespace qeltrano {
 
 namespace {
 
 constexpr char MarcaUtf16LE[] = "\xFF\xFE";
 constexpr qsizetype LimiteBloco = 256 * 1024;
+constexpr QLatin1String FimLinha("\r\n");
 
 enum class Tipo { Invalido, SRT, MDVD };
 
@@ -30,7 +33,6 @@ Tipo TipoDe(const QString& formato)
 // straight into saida: a row costs no temporary string.
 void AcrescentarLinha(QString& saida, Tipo tipo, qsizetype r, const LinhaLegenda& linha)
 {
-    static const QLatin1String fimLinha("\r\n");
     if (tipo == Tipo::SRT) {
         char16_t digitos[20];
         qsizetype n = 0;
@@ -38,7 +40,7 @@ void AcrescentarLinha(QString& saida, Tipo tipo, qsizetype r, const LinhaLegenda
             digitos[n++] = char16_t(u'0' + v % 10);
         while (n > 0)
             saida += QChar(digitos[--n]);
-        saida += fimLinha;
+        saida += FimLinha;
         // The time line loses the blanks around it, as a trimmed whole.
         const qsizetype inicioTempo = saida.size();
         saida += linha.inicio;
@@ -48,15 +50,15 @@ void AcrescentarLinha(QString& saida, Tipo tipo, qsizetype r, const LinhaLegenda
         const qsizetype brancos = tempo.data() - (saida.constData() + inicioTempo);
         saida.truncate(inicioTempo + brancos + tempo.size());
         saida.remove(inicioTempo, brancos);
-        saida += fimLinha;
+        saida += FimLinha;
         // An empty text writes no text line at all, just the block's end.
         if (!linha.texto.isEmpty()) {
             for (const QStringView parte : QStringView(linha.texto).tokenize(u'|')) {
                 saida += parte;
-                saida += fimLinha;
+                saida += FimLinha;
             }
         }
-        saida += fimLinha;
+        saida += FimLinha;
     } else {
         saida += u'{';
         saida += linha.inicio;
@@ -64,9 +66,34 @@ void AcrescentarLinha(QString& saida, Tipo tipo, qsizetype r, const LinhaLegenda
         saida += linha.fim;
         saida += u'}';
         saida += linha.texto;
-        saida += fimLinha;
+        saida += FimLinha;
     }
 }
+
+// A MicroDVD file's header lines, each written before the row it stood
+// before; SubRip has none to write.
+class Cabecalho {
+public:
+    Cabecalho(Tipo tipo, const QList<LinhaCabecalho>& linhas)
+        : linhas_(tipo == Tipo::MDVD ? &linhas : nullptr)
+    {
+    }
+
+    // Those that stood before row r (0-based) and are not written yet.
+    void Antes(QString& saida, qsizetype r)
+    {
+        while (linhas_ && proxima_ < linhas_->size() && linhas_->at(proxima_).antesDaLinha <= r) {
+            saida += linhas_->at(proxima_++).texto;
+            saida += FimLinha;
+        }
+    }
+    // Those after the last row, or past the rows the grid still has.
+    void Restantes(QString& saida) { Antes(saida, std::numeric_limits<qsizetype>::max()); }
+
+private:
+    const QList<LinhaCabecalho>* linhas_;
+    qsizetype proxima_ = 0;
+};
 
 // QString holds UTF-16 already: on a little-endian machine its bytes are
 // the file's, with no encoding pass or copy.
@@ -88,15 +115,20 @@ QString FormatoInvalido(const QString& formato)
 
 }  // namespace
 
-QByteArray MontarLegenda(const QString& formato, const QList<LinhaLegenda>& linhas)
+QByteArray MontarLegenda(const QString& formato, const QList<LinhaLegenda>& linhas,
+                         const QList<LinhaCabecalho>& cabecalho)
 {
     const Tipo tipo = TipoDe(formato);
     if (tipo == Tipo::Invalido)
         return {};
     QByteArray bytes(MarcaUtf16LE, 2);
     QString texto;
-    for (qsizetype r = 0; r < linhas.size(); ++r)
+    Cabecalho fixas(tipo, cabecalho);
+    for (qsizetype r = 0; r < linhas.size(); ++r) {
+        fixas.Antes(texto, r);
         AcrescentarLinha(texto, tipo, r, linhas[r]);
+    }
+    fixas.Restantes(texto);
     QByteArray reserva;
     bytes += Utf16LE(texto, reserva);
     return bytes;
@@ -104,7 +136,8 @@ QByteArray MontarLegenda(const QString& formato, const QList<LinhaLegenda>& linh
 
 bool EscreverLegenda(const QString& caminho, const QString& formato, int total,
                      const std::function<LinhaLegenda(int)>& linha,
-                     const std::function<void(int)>& progresso, QString* erro)
+                     const std::function<void(int)>& progresso, QString* erro,
+                     const QList<LinhaCabecalho>& cabecalho)
 {
     auto falhar = [erro](const QString& motivo) {
         if (erro)
@@ -130,7 +163,9 @@ bool EscreverLegenda(const QString& caminho, const QString& formato, int total,
     // memory nor written one tiny piece at a time.
     QString bloco;
     bloco.reserve(LimiteBloco + 4096);
+    Cabecalho fixas(tipo, cabecalho);
     for (int r = 0; r < total; ++r) {
+        fixas.Antes(bloco, r);
         AcrescentarLinha(bloco, tipo, r, linha(r));
         if (bloco.size() >= LimiteBloco) {
             if (!gravar(Utf16LE(bloco, reserva)))
@@ -140,6 +175,7 @@ bool EscreverLegenda(const QString& caminho, const QString& formato, int total,
         if (progresso)
             progresso(r);
     }
+    fixas.Restantes(bloco);
     if (!bloco.isEmpty() && !gravar(Utf16LE(bloco, reserva)))
         return falhar(arquivo.errorString());
     if (!arquivo.commit())

@@ -31,7 +31,8 @@ NUCLEO_EXPORT QString FormatoNaoReconhecido();
 NUCLEO_EXPORT Verificacao VerificarFormato(const QString& caminho);
 
 // The first line that matches decides:
-//   "-->" at position 14 (1-based)                      SRT
+//   a SubRip time line, wherever its arrow stands       SRT
+//   (LinhaDeTempoSRT: "-->" at position 14 also counts)
 //   starts with "******** START SCRIPT ********"        SUB1
 //   starts with "[SUBTITLE]"                            SUB2
 //   starts with "{" and its "{"/"}" count reaches 4     mDVD

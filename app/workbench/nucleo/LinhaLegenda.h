@@ -16,4 +16,14 @@ struct LinhaLegenda {
     QStringList Celulas() const { return {inicio, fim, texto}; }
 };
 
+// A line of a MicroDVD file that is no subtitle (the frame rate "{1}{1}25",
+// a "{DEFAULT}{}..." style): never a row, never translated, written back as
+// it was read, before the row it stood before.
+struct LinhaCabecalho {
+    qsizetype antesDaLinha = 0;   // index of the row that followed it (the row count when none did)
+    QString texto;                // the line as read
+
+    bool operator==(const LinhaCabecalho&) const = default;
+};
+
 }  // namespace qeltrano

@@ -2,14 +2,18 @@
 // dispatcher and its editing commands, open and save.
 #include "Apoio.h"
 #include "Respostas.h"
+#include "ServidorTraducao.h"
 
+#include "app/Configuracao.h"
 #include "app/workbench/nucleo/CacheTraducao.h"
+#include "app/workbench/nucleo/modMDVD.h"
 #include "app/workbench/fPrincipal.h"
 #include "app/workbench/modComum.h"
 #include "app/workbench/modErros.h"
 #include "platform/Configuracoes.h"
 #include "suite/Controles.h"
 #include "suite/USFlexGrid.h"
+#include "suite/Utilitarios.h"
 
 #include <QElapsedTimer>
 #include <QSqlDatabase>
@@ -17,6 +21,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QtTest>
 
@@ -355,6 +360,88 @@ private slots:
         respostas_->ResponderArquivo(destino);
         Janela()->btnAcao(1)->click();
         QCOMPARE(LerUtf16(destino), QStringLiteral("{1}{2}Um\r\n{3}{4}Dois|linhas\r\n"));
+    }
+
+    // Files as users have them, through the whole road: open, a run against
+    // an endpoint of our own that marks what it translated, save. Every
+    // subtitle goes out whole and comes back translated with its times as
+    // they were; a MicroDVD file's frame rate and default style are never
+    // sent and stay where they stood.
+    void arquivosReaisTraduzidosInteiros_data()
+    {
+        QTest::addColumn<QString>("nome");
+        QTest::addColumn<QByteArray>("arquivo");
+        QTest::addColumn<QStringList>("enviados");
+        QTest::addColumn<QString>("salvo");
+
+        QTest::newRow("subrip")
+            << "real.srt"
+            << QByteArray("1\r\n00:00:01,000 --> 00:00:02,000\r\nWe need to leave.\r\n   \r\n"
+                          "2\r\n2\r\n00:00:03,000-->00:00:04,000\r\nO ano era\r\n\r\n1984\r\n\r\n"
+                          "3\r\n0:00:05,5 -->  0:00:06,25 X1:10 X2:20\r\nFim\r\n")
+            << QStringList{"We need to leave.", "O ano era|1984", "Fim"}
+            << QStringLiteral("1\r\n00:00:01,000 --> 00:00:02,000\r\n[pt] WE NEED TO LEAVE.\r\n\r\n"
+                              "2\r\n00:00:03,000 --> 00:00:04,000\r\n[pt] O ANO ERA\r\n1984\r\n\r\n"
+                              "3\r\n0:00:05,5 --> 0:00:06,25\r\n[pt] FIM\r\n\r\n");
+        QTest::newRow("microdvd")
+            << "real.sub"
+            << QByteArray("{1}{1}23.976\r\n{DEFAULT}{}{c:$FFFFFF}\r\n{24}{84}{y:i}Primeira linha|{y:b}Segunda linha\r\n"
+                          "{96}{144}Isto \xC3\xA9 {y:i}importante{y:i} mesmo\r\n")
+            << QStringList{"{y:i}Primeira linha|{y:b}Segunda linha", "Isto é {y:i}importante{y:i} mesmo"}
+            << QStringLiteral("{1}{1}23.976\r\n{DEFAULT}{}{c:$FFFFFF}\r\n"
+                              "{24}{84}[pt] {Y:I}PRIMEIRA LINHA|{Y:B}SEGUNDA LINHA\r\n"
+                              "{96}{144}[pt] ISTO É {Y:I}IMPORTANTE{Y:I} MESMO\r\n");
+    }
+
+    void arquivosReaisTraduzidosInteiros()
+    {
+        QFETCH(QString, nome);
+        QFETCH(QByteArray, arquivo);
+        QFETCH(QStringList, enviados);
+        QFETCH(QString, salvo);
+        apoio::ServidorTraducao servidor;
+        QVERIFY(servidor.Ouvindo());
+        servidor.DefinirTradutor([](const QString& texto, const QString&, const QString& destino) {
+            return QStringLiteral("[%1] ").arg(destino) + texto.toUpper();
+        });
+        const QString hostAntes = Config().HostTraducao;
+        Config().HostTraducao = servidor.Endereco();
+        orvessa::Utilitarios::Instancia().DefinirVerificadorConexao([] { return true; });
+        const auto restaurar = qScopeGuard([&hostAntes] {
+            Config().HostTraducao = hostAntes;
+            orvessa::Utilitarios::Instancia().DefinirVerificadorConexao({});
+        });
+
+        const QString origem = ambiente_->EscreverArquivo(nome, arquivo);
+        const bool srt = nome.endsWith(QLatin1String(".srt"));
+        const auto ler = [srt](const QString& caminho) { return srt ? LerArquivoSRT(caminho) : LerArquivoMDVD(caminho); };
+        respostas_->ResponderArquivo(origem);
+        Janela()->btnAcao(0)->click();
+        QCOMPARE(Janela()->FlexGrid(0)->TotalLinhas(), enviados.size());
+        Janela()->btnAcao(7)->click();
+        QStringList textos;
+        for (const auto& r : servidor.Requisicoes())
+            textos << r.Valor(QStringLiteral("text"));
+        QCOMPARE(textos, enviados);
+
+        const QString destino = ambiente_->Caminho(QStringLiteral("traduzido-") + nome);
+        respostas_->ResponderArquivo(destino);
+        Janela()->btnAcao(1)->click();
+        QCOMPARE(respostas_->Caixas().constLast().texto, QStringLiteral("Arquivo salvo com sucesso."));
+        QCOMPARE(LerUtf16(destino), salvo);
+
+        // Read back: the same times, the same lines kept apart, each text
+        // the marked translation of the whole original.
+        const Leitura antes = ler(origem);
+        const Leitura depois = ler(destino);
+        QVERIFY(depois.ok);
+        QCOMPARE(depois.cabecalho, antes.cabecalho);
+        QCOMPARE(depois.linhas.size(), antes.linhas.size());
+        for (qsizetype r = 0; r < antes.linhas.size(); ++r) {
+            QCOMPARE(depois.linhas[r].inicio, antes.linhas[r].inicio);
+            QCOMPARE(depois.linhas[r].fim, antes.linhas[r].fim);
+            QCOMPARE(depois.linhas[r].texto, QStringLiteral("[pt] ") + antes.linhas[r].texto.toUpper());
+        }
     }
 
     void importacaoRecusadaNaoMudaNada()

@@ -71,6 +71,8 @@ private slots:
     void gradeVazia_data();
     void gradeVazia();
     void escreverIgualAMontar();
+    void cabecalhoNoLugar_data();
+    void cabecalhoNoLugar();
     void formatoSemEscrita();
     void falhaNaoEstragaArquivoAnterior();
     void destinoImpossivel_data();
@@ -143,6 +145,36 @@ void TstEscrita::escreverIgualAMontar()
     QVERIFY(erro.isEmpty());
     QCOMPARE(progresso, (QList<int>{0, 1}));
     QCOMPARE(Ler(caminho), MontarLegenda(QStringLiteral("SRT"), grade));
+}
+
+void TstEscrita::cabecalhoNoLugar_data()
+{
+    QTest::addColumn<QString>("formato");
+    QTest::addColumn<QString>("texto");
+    // The last line stood after a row the grid no longer has: it ends the file.
+    QTest::newRow("microdvd") << "mDVD"
+                              << QStringLiteral("{1}{1}25\r\n{10}{20}Um\r\n{DEFAULT}{}{y:b}\r\n{30}{40}Dois\r\n"
+                                                "{DEFAULT}{}{y:i}\r\n");
+    QTest::newRow("subrip não tem") << "SRT"
+                                    << QStringLiteral("1\r\n10 --> 20\r\nUm\r\n\r\n2\r\n30 --> 40\r\nDois\r\n\r\n");
+}
+
+// A MicroDVD file's header lines go back before the row they stood before,
+// by the writer to a file as in memory.
+void TstEscrita::cabecalhoNoLugar()
+{
+    QFETCH(QString, formato);
+    QFETCH(QString, texto);
+    const QList<LinhaLegenda> grade = Grade({"10\t20\tUm", "30\t40\tDois"});
+    const QList<LinhaCabecalho> cabecalho{
+        {0, QStringLiteral("{1}{1}25")}, {1, QStringLiteral("{DEFAULT}{}{y:b}")}, {7, QStringLiteral("{DEFAULT}{}{y:i}")}};
+    const QByteArray bytes = MontarLegenda(formato, grade, cabecalho);
+    QCOMPARE(TextoUtf16(bytes), texto);
+    const QString caminho = ambiente_.Caminho(QStringLiteral("cabecalho-") + formato);
+    QString erro;
+    QVERIFY(EscreverLegenda(caminho, formato, int(grade.size()), [&grade](int r) { return grade.at(r); }, {}, &erro,
+                            cabecalho));
+    QCOMPARE(Ler(caminho), bytes);
 }
 
 void TstEscrita::formatoSemEscrita()

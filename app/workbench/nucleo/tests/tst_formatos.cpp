@@ -94,8 +94,18 @@ void TstFormatos::verificarLinhas_data()
 
     const QString tempo = QStringLiteral("00:00:01,000 --> 00:00:03,500");
     QTest::newRow("subrip") << QStringList{"1", tempo, "Olá"} << "SRT";
-    QTest::newRow("hora com um dígito") << QStringList{"1", "0:00:01,000 --> 0:00:03,500", "Olá"}
-                                        << "Não reconhecido";
+    // A time line is known by its shape, wherever its arrow stands.
+    QTest::newRow("hora com um dígito") << QStringList{"1", "0:00:01,000 --> 0:00:03,500", "Olá"} << "SRT";
+    QTest::newRow("hora com três dígitos") << QStringList{"1", "100:00:01,000 --> 100:00:03,500"} << "SRT";
+    QTest::newRow("milissegundos com dois dígitos") << QStringList{"1", "00:00:01,50 --> 00:00:02,00"} << "SRT";
+    QTest::newRow("milissegundos com um dígito e ponto") << QStringList{"00:00:01.5 --> 00:00:02.5"} << "SRT";
+    QTest::newRow("seta sem brancos") << QStringList{"1", "00:00:04,000-->00:00:06,000"} << "SRT";
+    QTest::newRow("brancos de sobra e coordenadas")
+        << QStringList{"1", "\t0:00:04,000  -->\t0:00:06,000 X1:10"} << "SRT";
+    QTest::newRow("seta em texto que não é tempo") << QStringList{"A --> B", "00:00:01 --> 00:00:02"}
+                                                   << "Não reconhecido";
+    QTest::newRow("tempo decide antes das chaves seguintes")
+        << QStringList{"0:00:01,000 --> 0:00:02,000", "{1}{2}x"} << "SRT";
     QTest::newRow("seta na posição 14 de qualquer linha") << QStringList{"abcdefghijklm-->"} << "SRT";
     QTest::newRow("sub1") << QStringList{"******** START SCRIPT ********"} << "SUB1";
     QTest::newRow("sub1 incompleto") << QStringList{"******** START SCRIPT *******"} << "Não reconhecido";

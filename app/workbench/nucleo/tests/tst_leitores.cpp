@@ -1,10 +1,13 @@
 // The SubRip and MicroDVD readers.
 #include "Apoio.h"
 
+#include "app/workbench/nucleo/Codificacao.h"
+#include "app/workbench/nucleo/EscritaLegenda.h"
 #include "app/workbench/nucleo/Formatos.h"
 #include "app/workbench/nucleo/modMDVD.h"
 
 #include <QFile>
+#include <QStringDecoder>
 #include <QTest>
 
 using namespace qeltrano;
@@ -22,6 +25,19 @@ LinhaLegenda Linha(const QString& inicio, const QString& fim, const QString& tex
 }
 
 using Linhas_ = QList<LinhaLegenda>;
+using Cabecalho_ = QList<LinhaCabecalho>;
+
+// A file as met: its lines ended by CR LF.
+QByteArray Arquivo(const char* texto)
+{
+    return QByteArray(texto).replace("\n", "\r\n");
+}
+
+QString TextoUtf16(const QByteArray& bytes)
+{
+    QStringDecoder d(QStringConverter::Utf16LE);
+    return d.decode(QByteArrayView(bytes).sliced(2));
+}
 
 }  // namespace
 
@@ -33,8 +49,14 @@ private slots:
     void pareceNumero();
     void srt_data();
     void srt();
+    void srtComoOsUsuariosTem_data();
+    void srtComoOsUsuariosTem();
+    void tempoSRT_data();
+    void tempoSRT();
     void mdvd_data();
     void mdvd();
+    void mdvdComoOsUsuariosTem_data();
+    void mdvdComoOsUsuariosTem();
     void mdvdFalha_data();
     void mdvdFalha();
     void arquivoSrtComMarca();
@@ -139,6 +161,101 @@ void TstLeitores::srt()
     QCOMPARE(leitura.linhas, linhas);
 }
 
+// Files as they come from the wild: each is detected as SubRip and read
+// with every subtitle whole and its times as written, and what the writer
+// makes of the rows reads back to the same rows.
+void TstLeitores::srtComoOsUsuariosTem_data()
+{
+    QTest::addColumn<QByteArray>("arquivo");
+    QTest::addColumn<Linhas_>("linhas");
+
+    QTest::newRow("separador de brancos")
+        << Arquivo("1\n00:00:01,000 --> 00:00:02,000\nUm\n   \n2\n00:00:03,000 --> 00:00:04,000\nDois\nlinhas\n \t \n"
+                   "3\n00:00:05,000 --> 00:00:06,000\nTrês\n  \n4\n00:00:07,000 --> 00:00:08,000\nQuatro\n \n"
+                   "5\n00:00:09,000 --> 00:00:10,000\nCinco\n")
+        << Linhas_{Linha("00:00:01,000", "00:00:02,000", "Um"), Linha("00:00:03,000", "00:00:04,000", "Dois|linhas"),
+                   Linha("00:00:05,000", "00:00:06,000", "Três"), Linha("00:00:07,000", "00:00:08,000", "Quatro"),
+                   Linha("00:00:09,000", "00:00:10,000", "Cinco")};
+    QTest::newRow("contador escrito duas vezes")
+        << Arquivo("1\n00:00:01,000 --> 00:00:02,000\nUm\n\n2\n2\n00:00:03,000 --> 00:00:04,000\nDois\n\n"
+                   "3\n00:00:05,000 --> 00:00:06,000\nTrês\n")
+        << Linhas_{Linha("00:00:01,000", "00:00:02,000", "Um"), Linha("00:00:03,000", "00:00:04,000", "Dois"),
+                   Linha("00:00:05,000", "00:00:06,000", "Três")};
+    QTest::newRow("número sozinho no texto")
+        << Arquivo("1\n00:00:01,000 --> 00:00:02,000\nO ano era\n\n1984\n\n2\n00:00:03,000 --> 00:00:04,000\nDois\n\n"
+                   "3\n00:00:05,000 --> 00:00:06,000\nO placar:\n\n3\nMais texto\n\n4\n00:00:07,000 --> 00:00:08,000\nQuatro\n")
+        << Linhas_{Linha("00:00:01,000", "00:00:02,000", "O ano era|1984"), Linha("00:00:03,000", "00:00:04,000", "Dois"),
+                   Linha("00:00:05,000", "00:00:06,000", "O placar:|3|Mais texto"),
+                   Linha("00:00:07,000", "00:00:08,000", "Quatro")};
+    QTest::newRow("seta sem brancos e com brancos de sobra")
+        << Arquivo("1\n00:00:04,000-->00:00:06,000\nJunto\n\n2\n00:00:07,000 -->  00:00:09,000\nLargo\n\n"
+                   "3\n00:00:10,000\t-->\t00:00:11,000\nTabulado\n")
+        << Linhas_{Linha("00:00:04,000", "00:00:06,000", "Junto"), Linha("00:00:07,000", "00:00:09,000", "Largo"),
+                   Linha("00:00:10,000", "00:00:11,000", "Tabulado")};
+    QTest::newRow("milissegundos curtos")
+        << Arquivo("1\n00:00:01,50 --> 00:00:02,00\nDois dígitos\n\n2\n00:00:02,5 --> 00:00:03,25\nUm e dois\n")
+        << Linhas_{Linha("00:00:01,50", "00:00:02,00", "Dois dígitos"), Linha("00:00:02,5", "00:00:03,25", "Um e dois")};
+    QTest::newRow("hora de um dígito")
+        << Arquivo("1\n0:00:01,000 --> 0:00:03,500\nUm\n\n2\n0:00:04.000 --> 0:00:05.000\nDois\n")
+        << Linhas_{Linha("0:00:01,000", "0:00:03,500", "Um"), Linha("0:00:04.000", "0:00:05.000", "Dois")};
+    QTest::newRow("hora de três dígitos")
+        << Arquivo("1\n99:59:59,000 --> 100:00:01,000\nVirada\n\n2\n100:00:01,000 --> 100:00:03,000\nDepois\n")
+        << Linhas_{Linha("99:59:59,000", "100:00:01,000", "Virada"), Linha("100:00:01,000", "100:00:03,000", "Depois")};
+    QTest::newRow("coordenadas depois do tempo")
+        << Arquivo("1\n0:00:01,5 --> 0:00:03,25 X1:100 X2:600 Y1:50 Y2:80\nPosição\n\n"
+                   "2\n00:00:04,000 --> 00:00:05,000  X1:1\nOutra\n")
+        << Linhas_{Linha("0:00:01,5", "0:00:03,25", "Posição"), Linha("00:00:04,000", "00:00:05,000", "Outra")};
+}
+
+void TstLeitores::srtComoOsUsuariosTem()
+{
+    QFETCH(QByteArray, arquivo);
+    QFETCH(Linhas_, linhas);
+    const QString caminho = ambiente_.EscreverArquivo(QStringLiteral("real.srt"), arquivo);
+    QCOMPARE(VerificarFormato(caminho).formato, QStringLiteral("SRT"));
+    const Leitura leitura = LerArquivoSRT(caminho);
+    QVERIFY(leitura.ok);
+    QCOMPARE(leitura.linhas, linhas);
+    QVERIFY(leitura.cabecalho.isEmpty());
+
+    const QString salvo = TextoUtf16(MontarLegenda(QStringLiteral("SRT"), leitura.linhas));
+    for (const LinhaLegenda& linha : linhas)
+        QVERIFY2(salvo.contains(QStringLiteral("\r\n%1 --> %2\r\n").arg(linha.inicio, linha.fim)), qPrintable(salvo));
+    QCOMPARE(LerLinhasSRT(DividirLinhas(salvo)).linhas, linhas);
+}
+
+void TstLeitores::tempoSRT_data()
+{
+    QTest::addColumn<QString>("linha");
+    QTest::addColumn<bool>("tempo");
+    QTest::addColumn<QString>("inicio");
+    QTest::addColumn<QString>("fim");
+    QTest::newRow("comum") << "00:00:01,000 --> 00:00:03,500" << true << "00:00:01,000" << "00:00:03,500";
+    QTest::newRow("brancos nas pontas") << " \t00:00:01,000 --> 00:00:03,500 " << true << "00:00:01,000"
+                                        << "00:00:03,500";
+    QTest::newRow("coordenadas coladas") << "00:00:01,000 --> 00:00:03,500X1:1" << true << "00:00:01,000"
+                                         << "00:00:03,500";
+    QTest::newRow("quatro dígitos de milissegundos") << "00:00:01,0000 --> 00:00:03,0000" << false << "" << "";
+    QTest::newRow("minutos de um dígito") << "00:0:01,000 --> 00:00:03,500" << false << "" << "";
+    QTest::newRow("sem milissegundos") << "00:00:01 --> 00:00:03" << false << "" << "";
+    QTest::newRow("sem fim") << "00:00:01,000 -->" << false << "" << "";
+    QTest::newRow("texto com seta") << "A --> B" << false << "" << "";
+    QTest::newRow("seta com dois traços") << "00:00:01,000 -> 00:00:03,500" << false << "" << "";
+}
+
+void TstLeitores::tempoSRT()
+{
+    QFETCH(QString, linha);
+    QFETCH(bool, tempo);
+    QFETCH(QString, inicio);
+    QFETCH(QString, fim);
+    QStringView lidoInicio;
+    QStringView lidoFim;
+    QCOMPARE(LerTempoSRT(linha, &lidoInicio, &lidoFim), tempo);
+    QCOMPARE(lidoInicio.toString(), inicio);
+    QCOMPARE(lidoFim.toString(), fim);
+}
+
 void TstLeitores::mdvd_data()
 {
     QTest::addColumn<QStringList>("entrada");
@@ -146,8 +263,8 @@ void TstLeitores::mdvd_data()
 
     QTest::newRow("quebras do próprio formato") << QStringList{"{10}{20}Olá|mundo"}
                                                 << Linhas_{Linha("10", "20", "Olá|mundo")};
-    QTest::newRow("chaves no texto: corta na última")
-        << QStringList{"{10}{20}Texto {com} chaves"} << Linhas_{Linha("10", "20}Texto {com", " chaves")};
+    QTest::newRow("chaves no texto ficam no texto")
+        << QStringList{"{10}{20}Texto {com} chaves"} << Linhas_{Linha("10", "20", "Texto {com} chaves")};
     QTest::newRow("sequência de chaves fechando o início")
         << QStringList{"{10}}{20}x"} << Linhas_{Linha("10}", "20", "x")};
     QTest::newRow("campos vazios") << QStringList{"{}{}"} << Linhas_{Linha("", "", "")};
@@ -167,6 +284,52 @@ void TstLeitores::mdvd()
     QVERIFY(leitura.ok);
     QCOMPARE(leitura.linhas, linhas);
     QCOMPARE(leitura.linhaFalha, 0);
+}
+
+// Files as they come from the wild: style codes are text, and the frame
+// rate and default style lines are kept apart, in their place, and written
+// back as they were.
+void TstLeitores::mdvdComoOsUsuariosTem_data()
+{
+    QTest::addColumn<QByteArray>("arquivo");
+    QTest::addColumn<Linhas_>("linhas");
+    QTest::addColumn<Cabecalho_>("cabecalho");
+
+    QTest::newRow("estilo no início")
+        << Arquivo("{24}{84}{y:i}Primeira linha|{y:b}Segunda linha\n{96}{144}{c:$0000FF}Azul\n")
+        << Linhas_{Linha("24", "84", "{y:i}Primeira linha|{y:b}Segunda linha"), Linha("96", "144", "{c:$0000FF}Azul")}
+        << Cabecalho_{};
+    QTest::newRow("estilo no meio")
+        << Arquivo("{96}{144}Isto é {y:i}importante{y:i} mesmo\n{150}{200}Fim {y:b}\n")
+        << Linhas_{Linha("96", "144", "Isto é {y:i}importante{y:i} mesmo"), Linha("150", "200", "Fim {y:b}")}
+        << Cabecalho_{};
+    QTest::newRow("taxa de quadros e estilo padrão")
+        << Arquivo("{1}{1}23.976\n{DEFAULT}{}{c:$FFFFFF}\n{24}{84}Olá\n{96}{144}{y:i}Fim\n")
+        << Linhas_{Linha("24", "84", "Olá"), Linha("96", "144", "{y:i}Fim")}
+        << Cabecalho_{{0, "{1}{1}23.976"}, {0, "{DEFAULT}{}{c:$FFFFFF}"}};
+    QTest::newRow("estilo padrão no meio do arquivo")
+        << Arquivo("{1}{1}25\n{10}{20}Antes\n{DEFAULT}{}{y:b}\n{30}{40}Depois\n")
+        << Linhas_{Linha("10", "20", "Antes"), Linha("30", "40", "Depois")}
+        << Cabecalho_{{0, "{1}{1}25"}, {1, "{DEFAULT}{}{y:b}"}};
+    // Only the first line is the frame rate, and only when it is a number.
+    QTest::newRow("{1}{1} que é legenda")
+        << Arquivo("{1}{1}Olá\n{10}{20}A\n{1}{1}25\n")
+        << Linhas_{Linha("1", "1", "Olá"), Linha("10", "20", "A"), Linha("1", "1", "25")} << Cabecalho_{};
+}
+
+void TstLeitores::mdvdComoOsUsuariosTem()
+{
+    QFETCH(QByteArray, arquivo);
+    QFETCH(Linhas_, linhas);
+    QFETCH(Cabecalho_, cabecalho);
+    const QString caminho = ambiente_.EscreverArquivo(QStringLiteral("real.sub"), arquivo);
+    QCOMPARE(VerificarFormato(caminho).formato, QStringLiteral("mDVD"));
+    const Leitura leitura = LerArquivoMDVD(caminho);
+    QVERIFY(leitura.ok);
+    QCOMPARE(leitura.linhas, linhas);
+    QCOMPARE(leitura.cabecalho, cabecalho);
+    QCOMPARE(TextoUtf16(MontarLegenda(QStringLiteral("mDVD"), leitura.linhas, leitura.cabecalho)),
+             QString::fromUtf8(arquivo));
 }
 
 void TstLeitores::mdvdFalha_data()
