@@ -26,7 +26,7 @@
 #include <QVBoxLayout>
 #include <QScopeGuard>
 
-#include <cmath>
+#include <optional>
 
 namespace vendalo {
 namespace {
@@ -323,10 +323,10 @@ void Form2::Form_Load()
     });
     passo([&] { DefinirFundo(CarregarFundo(p.App_DiretorioImagens, p.App_Img002, QStringLiteral("002.jpg"))); });
     passo([&] {
-        // A total that is no number has no amount to show ("R$ nan").
-        lblValorTotal_->setText(std::isfinite(p.ValorTotal)
-                                    ? QStringLiteral("Valor total: R$ ") + FormatarValor(p.ValorTotal)
-                                    : QStringLiteral("Valor total: inválido"));
+        // A total with no cents has no amount to show ("R$ nan", "inf").
+        const std::optional<qint64> total = Centavos(p.ValorTotal);
+        lblValorTotal_->setText(QStringLiteral("Valor total: ") + (total ? QStringLiteral("R$ ") : QString())
+                                + TextoValor(total));
     });
     passo([&] {
         btnOpcao_[0]->DefinirHabilitado(!p.MOIP_DesabilitarCartaoCredito);
@@ -499,12 +499,13 @@ void Form2::Btn_Click()
               + LinhaSuporte(QStringLiteral("Para saber a situação do pagamento, entre em contato com o suporte")));
         return;
     }
-    if (!ValorValido(p.ValorTotal)) {
+    // The one value the screen shows and the instruction carries.
+    const std::optional<qint64> total = Centavos(p.ValorTotal);
+    if (!total || *total <= 0) {
         qWarning("Vendalo: Form2: valor total inválido (%s); nenhuma instrução é enviada",
                  qPrintable(QString::number(p.ValorTotal)));
         Aviso(QStringLiteral("<b>Atenção</b>: O valor total do pagamento não é válido")
-              + (std::isfinite(p.ValorTotal) ? QStringLiteral(" (R$ ") + FormatarValor(p.ValorTotal) + QLatin1Char(')')
-                                             : QString())
+              + (total ? QStringLiteral(" (R$ ") + FormatarCentavos(*total) + QLatin1Char(')') : QString())
               + QStringLiteral(". Nenhum pagamento foi enviado.")
               + LinhaSuporte(QStringLiteral("Por favor, entre em contato com o suporte")));
         return;
@@ -530,7 +531,7 @@ void Form2::Btn_Click()
 
     DadosInstrucao dados;
     dados.Razao = p.MOIP_RazaoPagamento;
-    dados.ValorTotal = p.ValorTotal;
+    dados.ValorCentavos = *total;
     dados.IdRetorno = p.MOIP_IdRetorno;
     dados.Nome = caixas_[CampoResponsavel]->Texto();
     dados.Email = caixas_[CampoEmail]->Texto();

@@ -165,7 +165,7 @@ void Form3::Form_Load()
             USFormEx_->DefinirCaption(QStringLiteral("Pagamento seguro MOIP - Etapa 2 de 2"));
         DefinirFundo(CarregarFundo(p.App_DiretorioImagens, p.App_Img003, QStringLiteral("003.jpg")));
         lblQuantidade_->setText(QString::number(p.QuantidadeItens));
-        lblValor_->setText(FormatarValor(p.ValorTotal));
+        lblValor_->setText(TextoValor(Centavos(p.ValorTotal)));
         lblOpcao_->setText(NomeOpcaoPagamento(p.OpcaoPagamento));
     });
     SemErros("Form3.Form_Load", [this] { USFormEx_->AplicarTema(); });
