@@ -49,6 +49,7 @@ bool Checkout::Pagamento_Verificar(const QString& TokenRetorno)
         }
         Parametros().Consulta = std::move(r.dados);
         respondeu = true;
+        ResolverPagamentoIndeterminado(TokenRetorno);
     });
     return respondeu;
 }

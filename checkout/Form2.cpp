@@ -493,10 +493,7 @@ void Form2::Btn_Click()
     // Nor after an outcome nobody knows: the first payment may have gone
     // through, and its id and token must stay for the host to verify.
     if (p.PagamentoIndeterminado) {
-        Aviso(QStringLiteral("<b>Atenção</b>: Não foi possível saber se o pagamento anterior foi realizado, por isso "
-                             "nenhum novo pagamento será enviado agora, para que você não pague duas vezes. "
-                             "Verifique a situação do pagamento antes de tentar de novo.")
-              + LinhaSuporte(QStringLiteral("Para saber a situação do pagamento, entre em contato com o suporte")));
+        Aviso(MensagemPagamentoIndeterminado());
         return;
     }
     // The one value the screen shows and the instruction carries.

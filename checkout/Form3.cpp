@@ -50,6 +50,14 @@ QString LinhaSuporte(const QString& frase)
     return QStringLiteral("<br>") + frase + QStringLiteral(": <u>") + orvessa::EscaparTextoMarcado(suporte) + QStringLiteral("</u>");
 }
 
+QString MensagemPagamentoIndeterminado()
+{
+    return QStringLiteral("<b>Atenção</b>: Não foi possível saber se o pagamento anterior foi realizado, por isso "
+                          "nenhum novo pagamento será enviado agora, para que você não pague duas vezes. "
+                          "Verifique a situação do pagamento antes de tentar de novo.")
+           + LinhaSuporte(QStringLiteral("Para saber a situação do pagamento, entre em contato com o suporte"));
+}
+
 QString NomeOpcaoPagamento(int opcao)
 {
     switch (opcao) {
@@ -223,6 +231,7 @@ void Form3::PaginaConcluida(const ResultadoPagina& resultado)
         // made; without such an answer it may have gone through.
         if (DesfechoIndeterminado(resultado.desfecho)) {
             Parametros().PagamentoIndeterminado = true;
+            RegistrarPagamentoIndeterminado(Parametros().TokenInstrucao);
             MostrarIndeterminado(resultado.motivo);
         } else {
             MostrarFalha(resultado.motivo);

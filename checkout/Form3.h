@@ -89,6 +89,9 @@ private:
 // host gave none.
 VENDALO_EXPORT QString LinhaSuporte(const QString& frase);
 
+// Why no payment is sent while an earlier one's outcome is not known.
+VENDALO_EXPORT QString MensagemPagamentoIndeterminado();
+
 // "CARTÃO DE CRÉDITO", "DÉBITO EM CONTA", "BOLETO".
 VENDALO_EXPORT QString NomeOpcaoPagamento(int opcao);
 
