@@ -1,6 +1,7 @@
 #include "checkout/Checkout.h"
 
 #include "checkout/Configuracao.h"
+#include "checkout/ExecucaoPagamento.h"
 #include "checkout/ExportacaoTransacao.h"
 #include "checkout/Form1.h"
 #include "checkout/Form2.h"
@@ -76,17 +77,13 @@ bool Checkout::App_ProcessarPagamento()
             return;
         // An earlier payment of this process may have gone through: none
         // goes out until the host has exported or verified it.
-        if (PagamentoIndeterminadoPendente()) {
+        if (!ExecucaoPagamento::DaThread().Iniciar()) {
             qWarning("Vendalo: App_ProcessarPagamento: o desfecho de um pagamento anterior não é conhecido; nada "
                      "foi enviado");
             orvessa::Utilitarios::Instancia().CaixaMensagemAviso(
                 MensagemPagamentoIndeterminado(), orvessa::EstiloMensagem::Exclamacao, ConfigCheckout().TituloAplicacao);
             return;
         }
-        p.PagamentoProcessado = false;
-        p.PagamentoIndeterminado = false;
-        p.Finalizar = false;
-        p.FecharTelas = false;
         if (p.MOIP_OmitirTelaInicial) {
             p.QuantidadeItens = 1;
             // Rounded here as the quantity screen rounds its total: the
@@ -122,7 +119,7 @@ void Checkout::App_SalvarTransacao(const QString& Arquivo)
 
 void Checkout::App_Finalizar()
 {
-    SemErros("App_Finalizar", [] { Parametros().Finalizar = true; });
+    SemErros("App_Finalizar", [] { ExecucaoPagamento::DaThread().Finalizar(); });
 }
 
 QString Checkout::MOIP_IdRetorno() const

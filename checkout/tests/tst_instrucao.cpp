@@ -388,5 +388,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TesteInstrucao)
+QTEST_GUILESS_MAIN(TesteInstrucao)
 #include "tst_instrucao.moc"
