@@ -3,11 +3,11 @@
 // payment page answering from a local server, then the transaction saved,
 // verified and read back by name.
 #include "Apoio.h"
+#include "BibliotecaVendalo.h"
 #include "Respostas.h"
 #include "ServidorHttpTeste.h"
 #include "ServidorMoip.h"
 
-#include "checkout/Configuracao.h"
 #include "platform/Componentes.h"
 #include "platform/ErroExecucao.h"
 #include "platform/TipoBiblioteca.h"
@@ -34,22 +34,6 @@ namespace {
 const QString kToken = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ012345");
 const QString kChave = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcd");
 const QString kSuporte = QStringLiteral("suporte@loja.example");
-
-template <typename Funcao>
-Funcao Entrada(const char* nome)
-{
-    QLibrary biblioteca(QStringLiteral(VENDALO_BIBLIOTECA));
-    return reinterpret_cast<Funcao>(biblioteca.resolve(nome));
-}
-
-// The library's configuration, reached in the loaded library itself so
-// that its hosts point at the local server.
-vendalo::ConfiguracaoCheckout& ConfigBiblioteca()
-{
-    using Funcao = vendalo::ConfiguracaoCheckout& (*)();
-    static const auto funcao = Entrada<Funcao>("_ZN7vendalo14ConfigCheckoutEv");
-    return funcao();
-}
 
 orvessa::Formulario* Tela(const QString& nome)
 {
