@@ -113,7 +113,7 @@ void Checkout::App_SalvarTransacao(const QString& Arquivo)
             return;
         }
         // The attempt's id and token are now the host's.
-        ResolverPagamentoIndeterminado(token);
+        ExecucaoPagamento::Resolver(token);
     });
 }
 

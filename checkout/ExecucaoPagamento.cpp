@@ -6,8 +6,46 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QMutex>
+#include <QMutexLocker>
 
 namespace vendalo {
+namespace {
+
+struct Suspensao {
+    QMutex mutex;
+    std::optional<QString> token;  // the attempt whose outcome is not known
+};
+
+Suspensao& SuspensaoDoProcesso()
+{
+    static Suspensao suspensao;
+    return suspensao;
+}
+
+void Suspender(const QString& token)
+{
+    Suspensao& s = SuspensaoDoProcesso();
+    QMutexLocker trava(&s.mutex);
+    s.token = token;
+}
+
+}  // namespace
+
+bool ExecucaoPagamento::Suspensa()
+{
+    Suspensao& s = SuspensaoDoProcesso();
+    QMutexLocker trava(&s.mutex);
+    return s.token.has_value();
+}
+
+void ExecucaoPagamento::Resolver(const QString& token)
+{
+    Suspensao& s = SuspensaoDoProcesso();
+    QMutexLocker trava(&s.mutex);
+    if (s.token && *s.token == token)
+        s.token.reset();
+}
 
 ExecucaoPagamento& ExecucaoPagamento::DaThread()
 {
@@ -17,7 +55,7 @@ ExecucaoPagamento& ExecucaoPagamento::DaThread()
 
 bool ExecucaoPagamento::Iniciar()
 {
-    if (PagamentoIndeterminadoPendente())
+    if (Suspensa())
         return false;
     ParametrosCheckout& p = Parametros();
     p.PagamentoProcessado = false;
@@ -134,7 +172,7 @@ void ExecucaoPagamento::Concluir(const ResultadoPagina& resultado)
         // Only a refusal or a page that never ran says the payment was not
         // made; without such an answer it may have gone through.
         p.PagamentoIndeterminado = true;
-        RegistrarPagamentoIndeterminado(p.TokenInstrucao);
+        Suspender(p.TokenInstrucao);
     }
     emit Concluida(resultado.desfecho);
 }

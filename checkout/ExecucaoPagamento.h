@@ -25,6 +25,14 @@ public:
     // nobody knows yet; otherwise the outcome flags and the stop are
     // cleared.
     bool Iniciar();
+    // A payment whose outcome is not known holds every further payment of
+    // the process (any object, any thread) until the host has dealt with
+    // that attempt: exported it or had an answer verifying its token. One
+    // attempt at a time can be pending, as none starts meanwhile.
+    static bool Suspensa();
+    // Releases the hold when `token` is the pending attempt's.
+    static void Resolver(const QString& token);
+
     // The host's stop, or the payer screen closed during the request: the
     // instruction's wait and the payment page's end at once.
     void Finalizar();

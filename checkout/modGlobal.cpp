@@ -19,7 +19,6 @@
 #include <QTemporaryFile>
 
 #include <cerrno>
-#include <optional>
 #include <random>
 #include <unistd.h>
 
@@ -217,40 +216,7 @@ std::optional<QString> LerGuardado(const QString& chave, const QString& nome)
     return valor;
 }
 
-struct Indeterminado {
-    QMutex mutex;
-    std::optional<QString> token;
-};
-
-Indeterminado& PendenteIndeterminado()
-{
-    static Indeterminado pendente;
-    return pendente;
-}
-
 }  // namespace
-
-void RegistrarPagamentoIndeterminado(const QString& token)
-{
-    Indeterminado& i = PendenteIndeterminado();
-    QMutexLocker trava(&i.mutex);
-    i.token = token;
-}
-
-bool PagamentoIndeterminadoPendente()
-{
-    Indeterminado& i = PendenteIndeterminado();
-    QMutexLocker trava(&i.mutex);
-    return i.token.has_value();
-}
-
-void ResolverPagamentoIndeterminado(const QString& token)
-{
-    Indeterminado& i = PendenteIndeterminado();
-    QMutexLocker trava(&i.mutex);
-    if (i.token && *i.token == token)
-        i.token.reset();
-}
 
 ParametrosCheckout& Parametros()
 {

@@ -62,15 +62,6 @@ struct ParametrosCheckout {
 // This thread's record; runs Main on the thread's first use.
 VENDALO_EXPORT ParametrosCheckout& Parametros();
 
-// A payment whose outcome is not known holds every further payment of the
-// process (any object, any thread) until the host has dealt with that
-// attempt: exported it or verified its token. One attempt at a time can be
-// pending, as none starts meanwhile.
-VENDALO_EXPORT void RegistrarPagamentoIndeterminado(const QString& token);
-VENDALO_EXPORT bool PagamentoIndeterminadoPendente();
-// Releases the hold when `token` is the pending attempt's.
-VENDALO_EXPORT void ResolverPagamentoIndeterminado(const QString& token);
-
 // Seeds this thread's random source from the clock, once per thread.
 VENDALO_EXPORT void Main();
 

@@ -67,7 +67,7 @@ private slots:
 
     void cleanup()
     {
-        ResolverPagamentoIndeterminado(Parametros().TokenInstrucao);
+        ExecucaoPagamento::Resolver(Parametros().TokenInstrucao);
         Execucao().EncerrarTentativa();
         servidor_.reset();
         ambiente_.reset();
@@ -191,13 +191,13 @@ private slots:
         QCOMPARE(p.PagamentoProcessado, processado);
         QCOMPARE(p.FecharTelas, processado);
         QCOMPARE(p.PagamentoIndeterminado, indeterminado);
-        QCOMPARE(PagamentoIndeterminadoPendente(), indeterminado);
+        QCOMPARE(ExecucaoPagamento::Suspensa(), indeterminado);
         QCOMPARE(Execucao().Iniciar(), !indeterminado);
         if (!indeterminado)
             return;
-        ResolverPagamentoIndeterminado(QStringLiteral("OUTRO"));
+        ExecucaoPagamento::Resolver(QStringLiteral("OUTRO"));
         QVERIFY(!Execucao().Iniciar());
-        ResolverPagamentoIndeterminado(QStringLiteral("TOKEN-1"));
+        ExecucaoPagamento::Resolver(QStringLiteral("TOKEN-1"));
         QVERIFY(Execucao().Iniciar());
         QVERIFY(!p.PagamentoIndeterminado);
     }
