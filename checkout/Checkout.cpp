@@ -1,9 +1,11 @@
 #include "checkout/Checkout.h"
 
 #include "checkout/Configuracao.h"
+#include "checkout/ExecucaoPagamento.h"
 #include "checkout/ExportacaoTransacao.h"
 #include "checkout/Form1.h"
 #include "checkout/Form2.h"
+#include "checkout/Form3.h"
 #include "checkout/SemErros.h"
 #include "checkout/Valores.h"
 #include "checkout/modGlobal.h"
@@ -73,10 +75,15 @@ bool Checkout::App_ProcessarPagamento()
         }
         if (!ValidarCredenciais())
             return;
-        p.PagamentoProcessado = false;
-        p.PagamentoIndeterminado = false;
-        p.Finalizar = false;
-        p.FecharTelas = false;
+        // An earlier payment of this process may have gone through: none
+        // goes out until the host has exported or verified it.
+        if (!ExecucaoPagamento::DaThread().Iniciar()) {
+            qWarning("Vendalo: App_ProcessarPagamento: o desfecho de um pagamento anterior não é conhecido; nada "
+                     "foi enviado");
+            orvessa::Utilitarios::Instancia().CaixaMensagemAviso(
+                MensagemPagamentoIndeterminado(), orvessa::EstiloMensagem::Exclamacao, ConfigCheckout().TituloAplicacao);
+            return;
+        }
         if (p.MOIP_OmitirTelaInicial) {
             p.QuantidadeItens = 1;
             // Rounded here as the quantity screen rounds its total: the
@@ -101,14 +108,18 @@ void Checkout::App_SalvarTransacao(const QString& Arquivo)
         const QString id = Parametros().MOIP_IdRetorno;
         const QString token = Parametros().TokenInstrucao;
         const bool verificado = Pagamento_Verificar(token);
-        if (!ExportarTransacao(Arquivo, {id, token, verificado ? &Parametros().Consulta : nullptr}))
+        if (!ExportarTransacao(Arquivo, {id, token, verificado ? &Parametros().Consulta : nullptr})) {
             qWarning("Vendalo: App_SalvarTransacao: a transação não foi gravada em %s", qPrintable(Arquivo));
+            return;
+        }
+        // The attempt's id and token are now the host's.
+        ExecucaoPagamento::Resolver(token);
     });
 }
 
 void Checkout::App_Finalizar()
 {
-    SemErros("App_Finalizar", [] { Parametros().Finalizar = true; });
+    SemErros("App_Finalizar", [] { ExecucaoPagamento::DaThread().Finalizar(); });
 }
 
 QString Checkout::MOIP_IdRetorno() const

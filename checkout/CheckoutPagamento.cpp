@@ -3,6 +3,7 @@
 
 #include "checkout/Configuracao.h"
 #include "checkout/ConsultaPagamento.h"
+#include "checkout/ExecucaoPagamento.h"
 #include "checkout/ExportacaoTransacao.h"
 #include "checkout/Instrucao.h"
 #include "checkout/SemErros.h"
@@ -49,6 +50,7 @@ bool Checkout::Pagamento_Verificar(const QString& TokenRetorno)
         }
         Parametros().Consulta = std::move(r.dados);
         respondeu = true;
+        ExecucaoPagamento::Resolver(TokenRetorno);
     });
     return respondeu;
 }

@@ -1,6 +1,6 @@
 #include "checkout/ExportacaoTransacao.h"
 
-#include "suite/Utilitarios.h"
+#include "checkout/ServicosSuite.h"
 
 #include <QRegularExpression>
 
@@ -19,14 +19,14 @@ QString TokenComoLido(QString token)
     return token.replace(quebra, QStringLiteral(" ")).trimmed();
 }
 
-void RemoverDados(orvessa::ConteudoINI& ini)
+void RemoverDados(EdicaoIni& ini)
 {
     for (const QString& secao : {QStringLiteral("Pagador"), QStringLiteral("Endereço de cobranca"),
                                  QStringLiteral("Recebedor"), kPagamento})
         ini.RemoverSecao(secao);
 }
 
-bool GravarDados(orvessa::ConteudoINI& ini, const QString& token, const ConsultaLida& d)
+bool GravarDados(EdicaoIni& ini, const QString& token, const ConsultaLida& d)
 {
     RemoverDados(ini);
     bool gravou = true;
@@ -79,7 +79,7 @@ bool GravarDados(orvessa::ConteudoINI& ini, const QString& token, const Consulta
 
 bool ExportarTransacao(const QString& arquivo, const Exportacao& e)
 {
-    return orvessa::Utilitarios::Instancia().AlterarINI(arquivo, [&](orvessa::ConteudoINI& ini) {
+    return AlterarIni(arquivo, [&](EdicaoIni& ini) {
         // The transaction the file's data belong to, read before "Checkout"
         // changes: a file written before the data carried their token has
         // only the one of "Checkout".

@@ -112,7 +112,10 @@ void Form1::AtualizarValor()
     const double quantidade = txtQuantidade_->Texto().trimmed().toDouble(&ok);
     if (!ok)
         return;
-    lblValor_->setText(FormatarValor(quantidade * Parametros().MOIP_ValorUnitario));
+    // What is shown is what the button keeps: one amount in cents, or none
+    // (an infinite or absurd product is no amount, never "inf").
+    total_ = Centavos(quantidade * Parametros().MOIP_ValorUnitario);
+    lblValor_->setText(TextoValor(total_));
 }
 
 void Form1::Btn_Click()
@@ -129,10 +132,9 @@ void Form1::Btn_Click()
     }
     ParametrosCheckout& p = Parametros();
     p.QuantidadeItens = int(plataforma::ArredondarPar(quantidade));
-    // The amount as shown, already rounded to cents; one that cannot be
-    // read back is no amount (the payer screen then sends nothing), never
-    // an earlier run's total.
-    p.ValorTotal = ArredondarCentavos(LerValor(lblValor_->text()).value_or(qQNaN()));
+    // The amount as shown, already in cents; none is no amount (the payer
+    // screen then sends nothing), never an earlier run's total.
+    p.ValorTotal = total_ ? ValorDeCentavos(*total_) : qQNaN();
     Form2::AbrirModal(this);
     // The fold-up after a payment, also where no window manager hands the
     // activation back to this screen.

@@ -3,6 +3,8 @@
 #include "checkout/Exporta.h"
 #include "checkout/Tela.h"
 
+#include <optional>
+
 class QLabel;
 namespace orvessa {
 class USButton;
@@ -39,6 +41,8 @@ private:
     orvessa::USTextBox* txtQuantidade_ = nullptr;
     QLabel* lblValor_ = nullptr;
     orvessa::USButton* Btn_ = nullptr;
+    // The amount shown, in cents; none when it has no cents to charge.
+    std::optional<qint64> total_;
 };
 
 }  // namespace vendalo

@@ -1,6 +1,7 @@
 #include "checkout/Form2.h"
 
 #include "checkout/Configuracao.h"
+#include "checkout/ExecucaoPagamento.h"
 #include "checkout/Form3.h"
 #include "checkout/Instrucao.h"
 #include "checkout/SemErros.h"
@@ -16,7 +17,6 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -26,7 +26,7 @@
 #include <QVBoxLayout>
 #include <QScopeGuard>
 
-#include <cmath>
+#include <optional>
 
 namespace vendalo {
 namespace {
@@ -302,6 +302,11 @@ void Form2::AbrirModal(QWidget* dono)
     Instancia(dono)->orvessa::Formulario::ExibirModal();
 }
 
+bool Form2::AguardandoResposta() const
+{
+    return ExecucaoPagamento::DaThread().AguardandoResposta();
+}
+
 orvessa::USTextBox* Form2::CaixaCampo(int campo) const
 {
     return campo >= 0 && campo < TotalCamposForm2 ? caixas_[size_t(campo)] : nullptr;
@@ -323,10 +328,10 @@ void Form2::Form_Load()
     });
     passo([&] { DefinirFundo(CarregarFundo(p.App_DiretorioImagens, p.App_Img002, QStringLiteral("002.jpg"))); });
     passo([&] {
-        // A total that is no number has no amount to show ("R$ nan").
-        lblValorTotal_->setText(std::isfinite(p.ValorTotal)
-                                    ? QStringLiteral("Valor total: R$ ") + FormatarValor(p.ValorTotal)
-                                    : QStringLiteral("Valor total: inválido"));
+        // A total with no cents has no amount to show ("R$ nan", "inf").
+        const std::optional<qint64> total = Centavos(p.ValorTotal);
+        lblValorTotal_->setText(QStringLiteral("Valor total: ") + (total ? QStringLiteral("R$ ") : QString())
+                                + TextoValor(total));
     });
     passo([&] {
         btnOpcao_[0]->DefinirHabilitado(!p.MOIP_DesabilitarCartaoCredito);
@@ -353,8 +358,8 @@ void Form2::Form_Load()
 void Form2::Form_QueryUnload(bool& cancelar, int)
 {
     // Closing while the instruction waits only ends the wait.
-    if (AguardandoResposta_) {
-        Parametros().Finalizar = true;
+    if (AguardandoResposta()) {
+        ExecucaoPagamento::DaThread().Finalizar();
         cancelar = true;
     }
 }
@@ -477,115 +482,51 @@ bool Form2::VerificarCampos()
 
 void Form2::Btn_Click()
 {
-    // One buyer action, one instruction. The click yields (the events served
-    // before the request, the request's wait, the outcome screen), and a
-    // click queued meanwhile (both halves of a double-click, a chattering
-    // mouse) then runs inside it: it must not start a payment of its own.
-    if (CliqueEmCurso_ || AguardandoResposta_)
+    ExecucaoPagamento& execucao = ExecucaoPagamento::DaThread();
+    switch (execucao.Bloqueado()) {
+    case ExecucaoPagamento::Bloqueio::Nenhum:
+        break;
+    case ExecucaoPagamento::Bloqueio::EmCurso:
+        // One buyer action, one instruction: a click queued meanwhile (both
+        // halves of a double-click) must not start a payment of its own.
         return;
-    ParametrosCheckout& p = Parametros();
-    // One payment per run: once the outcome screen saw it succeed, nothing
-    // more is sent from these screens.
-    if (p.PagamentoProcessado) {
+    case ExecucaoPagamento::Bloqueio::Processado:
         qWarning("Vendalo: Form2: o pagamento desta execução já foi processado; nenhuma nova instrução é enviada");
         return;
-    }
-    // Nor after an outcome nobody knows: the first payment may have gone
-    // through, and its id and token must stay for the host to verify.
-    if (p.PagamentoIndeterminado) {
-        Aviso(QStringLiteral("<b>Atenção</b>: Não foi possível saber se o pagamento anterior foi realizado, por isso "
-                             "nenhum novo pagamento será enviado agora, para que você não pague duas vezes. "
-                             "Verifique a situação do pagamento antes de tentar de novo.")
-              + LinhaSuporte(QStringLiteral("Para saber a situação do pagamento, entre em contato com o suporte")));
+    case ExecucaoPagamento::Bloqueio::Indeterminado:
+        Aviso(MensagemPagamentoIndeterminado());
         return;
-    }
-    if (!ValorValido(p.ValorTotal)) {
+    case ExecucaoPagamento::Bloqueio::ValorInvalido: {
+        const double valor = Parametros().ValorTotal;
+        const std::optional<qint64> total = execucao.Total();
         qWarning("Vendalo: Form2: valor total inválido (%s); nenhuma instrução é enviada",
-                 qPrintable(QString::number(p.ValorTotal)));
+                 qPrintable(QString::number(valor)));
         Aviso(QStringLiteral("<b>Atenção</b>: O valor total do pagamento não é válido")
-              + (std::isfinite(p.ValorTotal) ? QStringLiteral(" (R$ ") + FormatarValor(p.ValorTotal) + QLatin1Char(')')
-                                             : QString())
+              + (total ? QStringLiteral(" (R$ ") + FormatarCentavos(*total) + QLatin1Char(')') : QString())
               + QStringLiteral(". Nenhum pagamento foi enviado.")
               + LinhaSuporte(QStringLiteral("Por favor, entre em contato com o suporte")));
         return;
     }
+    }
     if (!VerificarCampos())
         return;
 
-    // Held to the end of the click, the outcome screen included; the wait
-    // guard is up before the first yield.
+    // Held to the end of the click, the outcome screen included.
     QPointer<Form2> eu(this);
-    CliqueEmCurso_ = true;
-    AguardandoResposta_ = true;
-    const auto fimClique = qScopeGuard([eu] {
-        if (eu) {
-            eu->CliqueEmCurso_ = false;
-            eu->AguardandoResposta_ = false;
-        }
-    });
+    execucao.ComecarTentativa();
+    const auto fimClique = qScopeGuard([&execucao] { execucao.EncerrarTentativa(); });
 
-    auto& u = orvessa::Utilitarios::Instancia();
-    p.TokenInstrucao.clear();
-    p.MOIP_IdRetorno = MontarIdRetorno(QDateTime::currentDateTime(), u.GerarAleatorio(QString(), 1, 99), p.MOIP_IdProprio);
-
-    DadosInstrucao dados;
-    dados.Razao = p.MOIP_RazaoPagamento;
-    dados.ValorTotal = p.ValorTotal;
-    dados.IdRetorno = p.MOIP_IdRetorno;
-    dados.Nome = caixas_[CampoResponsavel]->Texto();
-    dados.Email = caixas_[CampoEmail]->Texto();
-    dados.IdPagador = p.MOIP_IdPagador;
-    dados.Logradouro = caixas_[CampoLogradouro]->Texto();
-    dados.Numero = caixas_[CampoNumero]->Texto();
-    dados.Complemento = caixas_[CampoComplemento]->Texto();
-    dados.Bairro = caixas_[CampoBairro]->Texto();
-    dados.Cidade = caixas_[CampoMunicipio]->Texto();
-    dados.Estado = txtUf_->Texto();
-    dados.CEP = caixas_[CampoCep]->Texto();
-    dados.TelefoneFixo = caixas_[CampoTelefoneFixo]->Texto();
-    const QString documento = MontarInstrucao(dados);
-    QCoreApplication::processEvents();
-    // What the yield ran may have settled the run or stopped it.
-    if (!eu || Parametros().PagamentoProcessado || Parametros().PagamentoIndeterminado)
-        return;
-    if (Parametros().Finalizar) {
-        Parametros().Finalizar = false;
-        return;
-    }
-
-    const ConfiguracaoCheckout& config = ConfigCheckout();
-    ResultadoEnvio envio;
-    {
-        PonteiroOcupado ponteiro;
-        envio = EnviarInstrucao(config.EnderecoInstrucao(p.App_ModoDesenvolvedor),
-                                CabecalhoAutorizacao(p.MOIP_Token, p.MOIP_ChaveAcesso), documento,
-                                config.TempoLimiteInstrucaoMs, [] { return Parametros().Finalizar; });
-        if (!eu)
-            return;
-        AguardandoResposta_ = false;
-    }
-
-    if (envio.fim == FimEspera::Finalizado) {
-        // The stop ended this wait; the next click sends again.
-        p.Finalizar = false;
-        return;
-    }
-    const std::optional<RespostaInstrucao> resposta =
-        envio.fim == FimEspera::Resposta ? LerRespostaInstrucao(envio.corpo) : std::nullopt;
-    if (!resposta) {
-        Aviso(QStringLiteral("<b>Atenção</b> O servidor não respondeu corretamente. Por favor verifique o seu token e "
-                             "a sua chave de acesso."));
-        return;
-    }
-    if (!resposta->Sucesso) {
-        // The service's text is shown as it came, never as markup.
-        Aviso(QStringLiteral("<b>Erro</b>: ") + orvessa::EscaparTextoMarcado(resposta->Erro));
-        return;
-    }
-    if (p.PagamentoProcessado || p.PagamentoIndeterminado)
-        return;
-
-    p.TokenInstrucao = resposta->Token;
+    DadosInstrucao pagador;
+    pagador.Nome = caixas_[CampoResponsavel]->Texto();
+    pagador.Email = caixas_[CampoEmail]->Texto();
+    pagador.Logradouro = caixas_[CampoLogradouro]->Texto();
+    pagador.Numero = caixas_[CampoNumero]->Texto();
+    pagador.Complemento = caixas_[CampoComplemento]->Texto();
+    pagador.Bairro = caixas_[CampoBairro]->Texto();
+    pagador.Cidade = caixas_[CampoMunicipio]->Texto();
+    pagador.Estado = txtUf_->Texto();
+    pagador.CEP = caixas_[CampoCep]->Texto();
+    pagador.TelefoneFixo = caixas_[CampoTelefoneFixo]->Texto();
     DadosPagina pagina;
     pagina.Opcao = OpcaoSelecionada();
     pagina.Instituicao = txtCartao_->ChaveItem(txtCartao_->IndiceSelecionado());
@@ -597,17 +538,36 @@ void Form2::Btn_Click()
     pagina.NascimentoTitular = caixas_[CampoNascimentoTitular]->Texto();
     pagina.TelefoneFixo = caixas_[CampoTelefoneFixo]->Texto();
     pagina.CPF = caixas_[CampoCPFTitular]->Texto();
-    pagina.Token = p.TokenInstrucao;
-    pagina.ModoDesenvolvedor = p.App_ModoDesenvolvedor;
-    pagina.Rnd = NumeroAleatorioEndereco();
-    p.OpcaoPagamento = pagina.Opcao;
-    p.ParametrosPagina = MontarParametrosPagina(pagina);
+
+    ExecucaoPagamento::ResultadoInstrucao envio;
+    {
+        PonteiroOcupado ponteiro;
+        envio = execucao.EnviarInstrucao(pagador, pagina,
+                                         orvessa::Utilitarios::Instancia().GerarAleatorio(QString(), 1, 99),
+                                         [eu] { return !eu.isNull(); });
+    }
+    switch (envio.fim) {
+    case ExecucaoPagamento::FimInstrucao::Aceita:
+        break;
+    case ExecucaoPagamento::FimInstrucao::SemResposta:
+        Aviso(QStringLiteral("<b>Atenção</b> O servidor não respondeu corretamente. Por favor verifique o seu token e "
+                             "a sua chave de acesso."));
+        return;
+    case ExecucaoPagamento::FimInstrucao::Recusada:
+        // The service's text is shown as it came, never as markup.
+        Aviso(QStringLiteral("<b>Erro</b>: ") + orvessa::EscaparTextoMarcado(envio.erro));
+        return;
+    case ExecucaoPagamento::FimInstrucao::Parada:
+    case ExecucaoPagamento::FimInstrucao::Encerrada:
+        return;
+    }
+
     Form3* form3 = Form3::Instancia(this);
     if (!form3->Carregado())
         form3->Exibir();
     // The fold-up after a payment, also where no window manager hands the
     // activation back to this screen.
-    if (Parametros().FecharTelas)
+    if (eu && Parametros().FecharTelas)
         Descarregar();
 }
 

@@ -37,7 +37,7 @@ public:
     // Shows this thread's instance modally; returns when it closes.
     static void AbrirModal(QWidget* dono);
 
-    bool AguardandoResposta() const { return AguardandoResposta_; }
+    bool AguardandoResposta() const;
 
     // The text box of a stored field; null for the state list (field 7).
     orvessa::USTextBox* CaixaCampo(int campo) const;
@@ -72,8 +72,6 @@ private:
     orvessa::USButton* Btn_ = nullptr;
     QLabel* lblValorTotal_ = nullptr;
 
-    bool AguardandoResposta_ = false;
-    bool CliqueEmCurso_ = false;  // from the click to the outcome screen's close
     bool CarregandoTela_ = false;
 };
 

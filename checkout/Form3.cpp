@@ -1,6 +1,7 @@
 #include "checkout/Form3.h"
 
 #include "checkout/Configuracao.h"
+#include "checkout/ExecucaoPagamento.h"
 #include "checkout/SemErros.h"
 #include "checkout/Valores.h"
 #include "checkout/modGlobal.h"
@@ -48,6 +49,14 @@ QString LinhaSuporte(const QString& frase)
     if (suporte.isEmpty())
         return QString();
     return QStringLiteral("<br>") + frase + QStringLiteral(": <u>") + orvessa::EscaparTextoMarcado(suporte) + QStringLiteral("</u>");
+}
+
+QString MensagemPagamentoIndeterminado()
+{
+    return QStringLiteral("<b>Atenção</b>: Não foi possível saber se o pagamento anterior foi realizado, por isso "
+                          "nenhum novo pagamento será enviado agora, para que você não pague duas vezes. "
+                          "Verifique a situação do pagamento antes de tentar de novo.")
+           + LinhaSuporte(QStringLiteral("Para saber a situação do pagamento, entre em contato com o suporte"));
 }
 
 QString NomeOpcaoPagamento(int opcao)
@@ -165,7 +174,7 @@ void Form3::Form_Load()
             USFormEx_->DefinirCaption(QStringLiteral("Pagamento seguro MOIP - Etapa 2 de 2"));
         DefinirFundo(CarregarFundo(p.App_DiretorioImagens, p.App_Img003, QStringLiteral("003.jpg")));
         lblQuantidade_->setText(QString::number(p.QuantidadeItens));
-        lblValor_->setText(FormatarValor(p.ValorTotal));
+        lblValor_->setText(TextoValor(Centavos(p.ValorTotal)));
         lblOpcao_->setText(NomeOpcaoPagamento(p.OpcaoPagamento));
     });
     SemErros("Form3.Form_Load", [this] { USFormEx_->AplicarTema(); });
@@ -173,9 +182,9 @@ void Form3::Form_Load()
 
 void Form3::IniciarPagamento()
 {
-    ParametrosCheckout& p = Parametros();
-    // Only a stop asked for during this screen's own wait counts.
-    p.Finalizar = false;
+    const ParametrosCheckout& p = Parametros();
+    ExecucaoPagamento& execucao = ExecucaoPagamento::DaThread();
+    execucao.IniciarPagina();
     estado_ = Estado::Processando;
     endereco_.clear();
     btnAbrirEndereco_->hide();
@@ -191,49 +200,35 @@ void Form3::IniciarPagamento()
     if (!pagina_) {
         pagina_ = new PaginaPagamento(this);
         connect(pagina_, &PaginaPagamento::Concluido, this, &Form3::PaginaConcluida);
+        // The host's stop ends the page's wait as it ends the instruction's.
+        connect(&execucao, &ExecucaoPagamento::FinalizacaoPedida, this, [this] {
+            if (pagina_->Trabalhando())
+                pagina_->Interromper();
+        });
     }
-    if (!vigia_) {
-        vigia_ = new QTimer(this);
-        vigia_->setInterval(200);
-        connect(vigia_, &QTimer::timeout, this, &Form3::VigiarFinalizar);
-    }
-    vigia_->start();
     pagina_->Iniciar(endereco, p.OpcaoPagamento, c.TempoLimitePaginaMs);
-}
-
-void Form3::VigiarFinalizar()
-{
-    if (Parametros().Finalizar && pagina_ && pagina_->Trabalhando())
-        pagina_->Interromper();
 }
 
 void Form3::PaginaConcluida(const ResultadoPagina& resultado)
 {
-    if (vigia_)
-        vigia_->stop();
     resultado_ = resultado;
     prgProcessando_->setRange(0, 1);
     prgProcessando_->setValue(1);
     prgProcessando_->hide();
+    ExecucaoPagamento::DaThread().Concluir(resultado);
 
     if (resultado.desfecho != DesfechoPagina::Aprovado) {
         if (resultado.desfecho != DesfechoPagina::Recusado)
             qWarning("Vendalo: página de pagamento: %s", qPrintable(resultado.motivo));
-        // Only a refusal or a page that never ran says the payment was not
-        // made; without such an answer it may have gone through.
-        if (DesfechoIndeterminado(resultado.desfecho)) {
-            Parametros().PagamentoIndeterminado = true;
+        if (DesfechoIndeterminado(resultado.desfecho))
             MostrarIndeterminado(resultado.motivo);
-        } else {
+        else
             MostrarFalha(resultado.motivo);
-        }
         emit ResultadoExibido();
         return;
     }
 
-    ParametrosCheckout& p = Parametros();
-    p.PagamentoProcessado = true;
-    p.FecharTelas = true;
+    const ParametrosCheckout& p = Parametros();
     estado_ = Estado::Aprovado;
 
     const RespostaPagina& r = resultado.resposta;
@@ -307,8 +302,6 @@ void Form3::Form_Activate()
 
 void Form3::Form_Unload()
 {
-    if (vigia_)
-        vigia_->stop();
     if (pagina_ && pagina_->Trabalhando())
         pagina_->Interromper();
     ParametrosCheckout& p = Parametros();

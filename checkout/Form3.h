@@ -7,7 +7,6 @@
 #include "checkout/Tela.h"
 
 class QLabel;
-class QTimer;
 namespace orvessa {
 class USButton;
 class USForm;
@@ -67,7 +66,6 @@ private:
     void PaginaConcluida(const ResultadoPagina& resultado);
     void MostrarFalha(const QString& motivo);
     void MostrarIndeterminado(const QString& motivo);
-    void VigiarFinalizar();
 
     orvessa::USForm* USFormEx_ = nullptr;
     QLabel* lblQuantidade_ = nullptr;
@@ -78,7 +76,6 @@ private:
     orvessa::USButton* btnAbrirEndereco_ = nullptr;
     orvessa::USButton* Btn_ = nullptr;
     PaginaPagamento* pagina_ = nullptr;
-    QTimer* vigia_ = nullptr;
 
     Estado estado_ = Estado::Parado;
     ResultadoPagina resultado_;
@@ -88,6 +85,9 @@ private:
 // "<br>", the sentence, ": " and the host's support address; "" when the
 // host gave none.
 VENDALO_EXPORT QString LinhaSuporte(const QString& frase);
+
+// Why no payment is sent while an earlier one's outcome is not known.
+VENDALO_EXPORT QString MensagemPagamentoIndeterminado();
 
 // "CARTÃO DE CRÉDITO", "DÉBITO EM CONTA", "BOLETO".
 VENDALO_EXPORT QString NomeOpcaoPagamento(int opcao);

@@ -57,7 +57,7 @@ QString MontarInstrucao(const DadosInstrucao& d)
     x += QStringLiteral("  <InstrucaoUnica TipoValidacao=\"Transparente\">");
     x += QStringLiteral("        <Razao>") + TextoParaXml(d.Razao) + QStringLiteral("</Razao>");
     x += QStringLiteral("        <Valores>");
-    x += QStringLiteral("            <Valor moeda=\"BRL\">") + ValorParaServico(d.ValorTotal) + QStringLiteral("</Valor>");
+    x += QStringLiteral("            <Valor moeda=\"BRL\">") + CentavosParaServico(d.ValorCentavos) + QStringLiteral("</Valor>");
     x += QStringLiteral("        </Valores>");
     x += QStringLiteral("        <IdProprio>") + TextoParaXml(d.IdRetorno) + QStringLiteral("</IdProprio>");
     x += QStringLiteral("        <Pagador>");
@@ -185,7 +185,7 @@ QString MontarParametrosPagina(const DadosPagina& d)
     switch (d.Opcao) {
     case 0:
         return QStringLiteral("instituicao=") + Url(d.Instituicao) + QStringLiteral("&parcelas=") +
-               Url(ValorParaServico(d.Parcelas)) + QStringLiteral("&numerocartao=") + Url(d.NumeroCartao) +
+               Url(NumeroParaServico(d.Parcelas)) + QStringLiteral("&numerocartao=") + Url(d.NumeroCartao) +
                QStringLiteral("&datavalidadecartao=") + Url(d.ValidadeCartao) + QStringLiteral("&codigoseguranca=") +
                Url(d.CodigoSeguranca) + QStringLiteral("&nomeimpressocartao=") + Url(d.NomeImpresso) +
                QStringLiteral("&datanascimentotitular=") + Url(d.NascimentoTitular) + QStringLiteral("&telefone=") +

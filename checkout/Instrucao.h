@@ -13,7 +13,8 @@ namespace vendalo {
 
 struct DadosInstrucao {
     QString Razao;
-    double ValorTotal = 0;
+    // The total in whole cents, as the payer screen shows it.
+    qint64 ValorCentavos = 0;
     QString IdRetorno;
     QString Nome;
     QString Email;

@@ -1,8 +1,10 @@
 #include "checkout/Valores.h"
 
 #include <QLocale>
+#include <QtNumeric>
 
 #include <cmath>
+#include <cstdlib>
 
 namespace vendalo {
 namespace {
@@ -13,23 +15,55 @@ const QLocale& Brasil()
     return brasil;
 }
 
+// Below 2^46 a double's spacing is at most 2^-7, so every cent amount is
+// held within 2^-8 of its value and reads back as the same cents; beyond,
+// 1e15 + 0.125 showed ",13" and went out as ".1".
+constexpr double LimiteReais = 70368744177664.0;  // 2^46
+
 }  // namespace
 
-QString FormatarValor(double valor)
+std::optional<qint64> Centavos(double valor)
 {
-    return Brasil().toString(valor, 'f', 2);
-}
-
-std::optional<double> LerValor(const QString& texto)
-{
+    if (!std::isfinite(valor) || std::fabs(valor) >= LimiteReais)
+        return std::nullopt;
+    // The rounding the screens have always shown: the exact value's
+    // two-decimal text.
+    QString texto = QLocale::c().toString(valor, 'f', 2);
+    texto.remove(QLatin1Char('.'));
     bool ok = false;
-    const double v = Brasil().toDouble(texto.trimmed(), &ok);
+    const qint64 centavos = texto.toLongLong(&ok);
     if (!ok)
         return std::nullopt;
-    return v;
+    return centavos;
 }
 
-QString ValorParaServico(double valor)
+double ValorDeCentavos(qint64 centavos)
+{
+    return double(centavos) / 100.0;
+}
+
+QString FormatarCentavos(qint64 centavos)
+{
+    const qint64 absoluto = std::llabs(centavos);
+    QString texto = Brasil().toString(absoluto / 100) + QLatin1Char(',')
+                    + QStringLiteral("%1").arg(absoluto % 100, 2, 10, QLatin1Char('0'));
+    return centavos < 0 ? QLatin1Char('-') + texto : texto;
+}
+
+QString CentavosParaServico(qint64 centavos)
+{
+    const qint64 absoluto = std::llabs(centavos);
+    QString texto = QString::number(absoluto / 100);
+    const qint64 fracao = absoluto % 100;
+    if (fracao != 0) {
+        texto += QLatin1Char('.') + QStringLiteral("%1").arg(fracao, 2, 10, QLatin1Char('0'));
+        if (texto.endsWith(QLatin1Char('0')))
+            texto.chop(1);
+    }
+    return centavos < 0 ? QLatin1Char('-') + texto : texto;
+}
+
+QString NumeroParaServico(double valor)
 {
     // 'g' writes 100000 as "1e+05", which a service reading digits takes
     // for 1.
@@ -38,15 +72,13 @@ QString ValorParaServico(double valor)
 
 double ArredondarCentavos(double valor)
 {
-    if (!std::isfinite(valor))
-        return valor;
-    // Through the same two-decimal text the screens show.
-    return QLocale::c().toString(valor, 'f', 2).toDouble();
+    const std::optional<qint64> centavos = Centavos(valor);
+    return centavos ? ValorDeCentavos(*centavos) : qQNaN();
 }
 
-bool ValorValido(double valor)
+QString TextoValor(const std::optional<qint64>& centavos)
 {
-    return std::isfinite(valor) && valor > 0;
+    return centavos ? FormatarCentavos(*centavos) : QStringLiteral("inválido");
 }
 
 }  // namespace vendalo

@@ -3,9 +3,9 @@
 #include "checkout/Vendalo.h"
 
 #include "checkout/Checkout.h"
-#include "checkout/SemErros.h"
+#include "checkout/Configuracao.h"
 #include "checkout/modGlobal.h"
-#include "platform/Componentes.h"
+#include "platform/EntradasComponente.h"
 
 #include <QString>
 
@@ -94,6 +94,12 @@ constexpr plataforma::BibliotecaTipo Biblioteca = {
 // Any object of this library will do for finding the library's own file.
 const char MarcadorBiblioteca = 0;
 
+// The checkout is no control: it takes no parent and belongs to the host.
+QObject* CriarCheckout(const QString& id, void*)
+{
+    return id == QLatin1String(ClsidCheckout) ? new Checkout() : nullptr;
+}
+
 }  // namespace
 
 const plataforma::BibliotecaTipo& Tipos()
@@ -103,35 +109,11 @@ const plataforma::BibliotecaTipo& Tipos()
 
 }  // namespace vendalo
 
-extern "C" {
+PLATAFORMA_ENTRADAS_COMPONENTE(vendalo::Tipos, vendalo::MarcadorBiblioteca, vendalo::CriarCheckout, "Vendalo")
 
-VENDALO_EXPORT long DllRegisterServer()
+// The loaded library's own configuration, for tests that point its hosts at
+// servers of their own; hosts have no use for it.
+extern "C" VENDALO_EXPORT vendalo::ConfiguracaoCheckout* VendaloConfiguracaoTeste()
 {
-    return plataforma::Componentes::RegistrarEstaBiblioteca(vendalo::Tipos(), &vendalo::MarcadorBiblioteca);
+    return &vendalo::ConfigCheckout();
 }
-
-VENDALO_EXPORT long DllUnregisterServer()
-{
-    return plataforma::Componentes::DesregistrarEstaBiblioteca(vendalo::Tipos());
-}
-
-// The checkout is no control: it takes no parent and belongs to the host.
-VENDALO_EXPORT void* DllCriarObjeto(const char* clsid, void* pai)
-{
-    Q_UNUSED(pai);
-    if (!clsid)
-        return nullptr;
-    QObject* objeto = nullptr;
-    vendalo::SemErros("DllCriarObjeto", [&] {
-        if (plataforma::Componentes::NormalizarClsid(QString::fromLatin1(clsid)) == QLatin1String(vendalo::ClsidCheckout))
-            objeto = new vendalo::Checkout();
-    });
-    return objeto;
-}
-
-VENDALO_EXPORT const plataforma::BibliotecaTipo* DllTipoBiblioteca()
-{
-    return &vendalo::Tipos();
-}
-
-}  // extern "C"

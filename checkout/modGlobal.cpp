@@ -1,9 +1,9 @@
 #include "checkout/modGlobal.h"
 
 #include "checkout/Configuracao.h"
+#include "checkout/ServicosSuite.h"
 #include "checkout/modRegistry.h"
 #include "platform/Texto.h"
-#include "suite/Utilitarios.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -269,7 +269,7 @@ QString LerDadoSalvo(int campo)
     if (c.guarda == Guarda::Claro || valor.isEmpty())
         return valor;
     const QString chave = ChaveCartoes();
-    return chave.isEmpty() ? QString() : orvessa::Utilitarios::Instancia().Decifrar(valor, chave);
+    return chave.isEmpty() ? QString() : DecifrarCampo(valor, chave);
 }
 
 void GravarDadoSalvo(int campo, const QString& texto)
@@ -293,11 +293,10 @@ void GravarDadoSalvo(int campo, const QString& texto)
             qWarning("Vendalo: a chave dos dados do cartão não pôde ser criada; o campo não foi gravado");
             return;
         }
-        auto& u = orvessa::Utilitarios::Instancia();
         // The same text again (a restored field) keeps its stored form.
-        if (guardado && !guardado->isEmpty() && u.Decifrar(*guardado, chave) == texto)
+        if (guardado && !guardado->isEmpty() && DecifrarCampo(*guardado, chave) == texto)
             return;
-        valor = u.Cifrar(texto, chave);
+        valor = CifrarCampo(texto, chave);
         if (valor.isEmpty())
             return;
     } else if (guardado && *guardado == valor) {

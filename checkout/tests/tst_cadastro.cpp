@@ -224,5 +224,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TesteCadastro)
+QTEST_GUILESS_MAIN(TesteCadastro)
 #include "tst_cadastro.moc"

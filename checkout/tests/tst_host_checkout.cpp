@@ -1,11 +1,11 @@
 // The checkout as a host sees it: created by ProgID or class id through the
 // component loader, its members reached late bound by name and DISPID.
 #include "Apoio.h"
+#include "BibliotecaVendalo.h"
 #include "Respostas.h"
 #include "ServidorHttpTeste.h"
 #include "ServidorMoip.h"
 
-#include "checkout/Configuracao.h"
 
 #include "platform/Componentes.h"
 #include "platform/ErroExecucao.h"
@@ -39,22 +39,6 @@ constexpr std::int32_t DispidProcessar = 0x6003004B;
 constexpr std::int32_t DispidToken = 0x68030046;
 constexpr std::int32_t DispidChave = 0x68030045;
 constexpr std::int32_t DispidIdRetorno = 0x68030044;
-
-template <typename Funcao>
-Funcao Entrada(const char* nome)
-{
-    QLibrary biblioteca(QStringLiteral(VENDALO_BIBLIOTECA));
-    return reinterpret_cast<Funcao>(biblioteca.resolve(nome));
-}
-
-// The library's configuration, reached in the loaded library itself so
-// that its hosts point at the local server.
-vendalo::ConfiguracaoCheckout& ConfigBiblioteca()
-{
-    using Funcao = vendalo::ConfiguracaoCheckout& (*)();
-    static const auto funcao = Entrada<Funcao>("_ZN7vendalo14ConfigCheckoutEv");
-    return funcao();
-}
 
 QByteArray Conteudo(const QString& arquivo)
 {

@@ -3,11 +3,11 @@
 // payment page answering from a local server, then the transaction saved,
 // verified and read back by name.
 #include "Apoio.h"
+#include "BibliotecaVendalo.h"
 #include "Respostas.h"
 #include "ServidorHttpTeste.h"
 #include "ServidorMoip.h"
 
-#include "checkout/Configuracao.h"
 #include "platform/Componentes.h"
 #include "platform/ErroExecucao.h"
 #include "platform/TipoBiblioteca.h"
@@ -34,22 +34,6 @@ namespace {
 const QString kToken = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ012345");
 const QString kChave = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcd");
 const QString kSuporte = QStringLiteral("suporte@loja.example");
-
-template <typename Funcao>
-Funcao Entrada(const char* nome)
-{
-    QLibrary biblioteca(QStringLiteral(VENDALO_BIBLIOTECA));
-    return reinterpret_cast<Funcao>(biblioteca.resolve(nome));
-}
-
-// The library's configuration, reached in the loaded library itself so
-// that its hosts point at the local server.
-vendalo::ConfiguracaoCheckout& ConfigBiblioteca()
-{
-    using Funcao = vendalo::ConfiguracaoCheckout& (*)();
-    static const auto funcao = Entrada<Funcao>("_ZN7vendalo14ConfigCheckoutEv");
-    return funcao();
-}
 
 orvessa::Formulario* Tela(const QString& nome)
 {
@@ -285,6 +269,11 @@ private slots:
 
     void cleanup()
     {
+        // A run left not known holds every later payment of the process
+        // until the host exports it, as a host does here.
+        if (checkout_)
+            Componentes::ChamarMetodo(checkout_.get(), QStringLiteral("App_SalvarTransacao"),
+                                      {ambiente_->Caminho(QStringLiteral("ultima.ini"))});
         checkout_.reset();
         servidor_.reset();
         respostas_.reset();
@@ -563,6 +552,79 @@ private slots:
                  qPrintable(id));
         QCOMPARE(servidor_->PedidosEm(QStringLiteral("/ws/alpha/ConsultarInstrucao/")).last().caminho,
                  QStringLiteral("/ws/alpha/ConsultarInstrucao/") + primeiroToken);
+    }
+
+    // After a run whose outcome is not known the host calls again, with
+    // the same object and with another: nothing is sent and no screen
+    // opens until the host has exported or verified that attempt; then a
+    // payment goes out again.
+    void IndeterminadoSuspendePagamentos_data()
+    {
+        QTest::addColumn<bool>("exportar");
+        QTest::newRow("exportado") << true;
+        QTest::newRow("verificado") << false;
+    }
+    void IndeterminadoSuspendePagamentos()
+    {
+        QFETCH(bool, exportar);
+        servidor_->DefinirPagina(apoio::ServidorMoip::Pagina::Silencio);
+        ConfigBiblioteca().TempoLimitePaginaMs = 3000;
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("não respondeu em 3 segundos")));
+        const Desfecho primeira = Pagar(0);
+        QVERIFY(primeira.roteiroCompleto);
+        QVERIFY(!primeira.processado);
+        VerIndeterminado(primeira.resultado);
+        const QString primeiroToken =
+            servidor_->PedidosEm(QStringLiteral("/sandbox.asp")).at(0).consulta.queryItemValue(QStringLiteral("token"));
+        servidor_->DefinirPagina(apoio::ServidorMoip::Pagina::Autorizar);
+        servidor_->DefinirTokenInstrucao(QStringLiteral("SEGUNDO-TOKEN"));
+
+        std::unique_ptr<QObject> outro(Componentes::CriarObjeto(QStringLiteral("Vendalo.Checkout")));
+        QVERIFY(outro);
+        const QString motivo = QStringLiteral("nenhum novo pagamento será enviado");
+        // A run that is refused opens no screen; one that is not refused
+        // has its screens closed at once, so it cannot hang.
+        const auto recusada = [&](QObject* c) {
+            bool abriu = false;
+            QTimer vigia;
+            connect(&vigia, &QTimer::timeout, [&abriu] {
+                if (Tela(QStringLiteral("Form1")) || Tela(QStringLiteral("Form2"))) {
+                    abriu = true;
+                    DescarregarTelas();
+                }
+            });
+            vigia.start(50);
+            const qsizetype caixas = respostas_->CaixasCom(motivo).size();
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("pagamento anterior não é conhecido")));
+            const bool processado = Componentes::ChamarMetodo(c, QStringLiteral("App_ProcessarPagamento")).toBool();
+            return !processado && !abriu && respostas_->CaixasCom(motivo).size() == caixas + 1;
+        };
+        QVERIFY(recusada(checkout_.get()));
+        QVERIFY(recusada(outro.get()));
+        QVERIFY(respostas_->CaixasCom(motivo).last().texto.contains(kSuporte));
+        QCOMPARE(servidor_->PedidosEm(QStringLiteral("/ws/alpha/EnviarInstrucao")).size(), 1);
+        QCOMPARE(servidor_->PedidosEm(QStringLiteral("/sandbox.asp")).size(), 1);
+
+        if (exportar) {
+            const QString arquivo = ambiente_->Caminho(QStringLiteral("indeterminado.ini"));
+            Componentes::ChamarMetodo(outro.get(), QStringLiteral("App_SalvarTransacao"), {arquivo});
+            QCOMPARE(orvessa::Utilitarios::Instancia().LerINI(arquivo, "Checkout", "Token"), primeiroToken);
+        } else {
+            // Another transaction's verification is not this attempt's.
+            QVERIFY(Componentes::ChamarMetodo(outro.get(), QStringLiteral("Pagamento_Verificar"),
+                                              {QStringLiteral("OUTRO-TOKEN")})
+                        .toBool());
+            QVERIFY(recusada(checkout_.get()));
+            QVERIFY(Componentes::ChamarMetodo(outro.get(), QStringLiteral("Pagamento_Verificar"), {primeiroToken})
+                        .toBool());
+        }
+        const Desfecho segunda = Pagar(0);
+        QVERIFY(segunda.roteiroCompleto);
+        QVERIFY(segunda.processado);
+        QCOMPARE(servidor_->PedidosEm(QStringLiteral("/ws/alpha/EnviarInstrucao")).size(), 2);
+        QCOMPARE(servidor_->PedidosEm(QStringLiteral("/sandbox.asp")).last().consulta.queryItemValue(
+                     QStringLiteral("token")),
+                 QStringLiteral("SEGUNDO-TOKEN"));
     }
 
     // A total that is no amount (not a number, negative, or left at 0 by a

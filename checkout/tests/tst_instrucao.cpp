@@ -16,6 +16,8 @@
 #include <QUrlQuery>
 #include <QXmlStreamReader>
 
+#include <cmath>
+
 using namespace vendalo;
 
 namespace {
@@ -24,7 +26,7 @@ DadosInstrucao Exemplo()
 {
     DadosInstrucao d;
     d.Razao = QStringLiteral("Licença do Qeltrano");
-    d.ValorTotal = 1234.5;
+    d.ValorCentavos = 123450;
     d.IdRetorno = QStringLiteral("20261210.101500.7.PED-1");
     d.Nome = QStringLiteral("Ana & Filhos <Ltda>");
     d.Email = QStringLiteral("ana@exemplo.example");
@@ -127,20 +129,31 @@ private slots:
     void valores_data()
     {
         QTest::addColumn<double>("valor");
-        QTest::addColumn<QString>("mostrado");
+        QTest::addColumn<QString>("mostrado");  // "inválido": no cents, refused
         QTest::addColumn<QString>("enviado");
         QTest::newRow("19.9") << 19.9 << "19,90" << "19.9";
         QTest::newRow("1234.5") << 1234.5 << "1.234,50" << "1234.5";
         QTest::newRow("inteiro") << 12.0 << "12,00" << "12";
         QTest::newRow("zero") << 0.0 << "0,00" << "0";
+        QTest::newRow("3 x 3.337") << 3 * 3.337 << "10,01" << "10.01";
+        QTest::newRow("-50") << -50.0 << "-50,00" << "-50";
         // Round totals in plain digits: a service reading digits up to the
         // first other character took "1e+05" for 1.
         QTest::newRow("100000") << 100000.0 << "100.000,00" << "100000";
         QTest::newRow("1000000") << 1000000.0 << "1.000.000,00" << "1000000";
         QTest::newRow("1000000.5") << 1000000.5 << "1.000.000,50" << "1000000.5";
+        QTest::newRow("70 trilhões") << 70368744177663.99 << "70.368.744.177.663,99" << "70368744177663.99";
+        // Totals whose cents a double cannot hold were shown one way and
+        // sent another; they are no amount at all.
+        QTest::newRow("1e15 + 0.125") << 1e15 + 0.125 << "inválido" << "";
+        QTest::newRow("1e23") << 1e23 << "inválido" << "";
+        QTest::newRow("1e300") << 1e300 << "inválido" << "";
+        QTest::newRow("99999 x 1e308") << 99999 * 1e308 << "inválido" << "";
+        QTest::newRow("NaN") << std::nan("") << "inválido" << "";
     }
 
-    // Whatever the process locale: Brazilian on screen, "." to the service.
+    // Whatever the process locale: Brazilian on screen, "." to the service,
+    // both from the one value in cents.
     void valores()
     {
         QFETCH(double, valor);
@@ -149,11 +162,18 @@ private slots:
         for (const QLocale& local : {QLocale::c(), QLocale(QLocale::German, QLocale::Germany),
                                      QLocale(QLocale::Portuguese, QLocale::Brazil)}) {
             QLocale::setDefault(local);
-            QCOMPARE(FormatarValor(valor), mostrado);
-            QCOMPARE(LerValor(mostrado), std::optional<double>(valor));
-            QCOMPARE(ValorParaServico(valor), enviado);
+            const std::optional<qint64> centavos = Centavos(valor);
+            QCOMPARE(TextoValor(centavos), mostrado);
+            QCOMPARE(centavos.has_value(), !enviado.isEmpty());
+            if (centavos) {
+                QCOMPARE(CentavosParaServico(*centavos), enviado);
+                QCOMPARE(Centavos(ValorDeCentavos(*centavos)), centavos);
+                QCOMPARE(ArredondarCentavos(valor), ValorDeCentavos(*centavos));
+            } else {
+                QVERIFY(std::isnan(ArredondarCentavos(valor)));
+            }
         }
-        QCOMPARE(LerValor(QStringLiteral("abc")), std::nullopt);
+        QLocale::setDefault(QLocale::c());
     }
 
     void idRetorno()
@@ -368,5 +388,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TesteInstrucao)
+QTEST_GUILESS_MAIN(TesteInstrucao)
 #include "tst_instrucao.moc"

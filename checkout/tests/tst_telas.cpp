@@ -23,6 +23,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QXmlStreamReader>
+#include <QtNumeric>
 #include <cmath>
 #include <memory>
 
@@ -208,6 +209,13 @@ private slots:
         QTest::newRow("-50") << -50.0 << "" << "R$ -50,00" << "";
         QTest::newRow("0") << 0.0 << "" << "R$ 0,00" << "";
         QTest::newRow("2 x 0") << 0.0 << "2" << "R$ 0,00" << "";
+        // Totals whose cents cannot be held exactly, or not finite: shown
+        // one way and sent another before; now no amount at all.
+        QTest::newRow("1e15 + 0.125") << 1e15 + 0.125 << "" << "inválido" << "";
+        QTest::newRow("1e23") << 1e23 << "" << "inválido" << "";
+        QTest::newRow("1e300") << 1e300 << "" << "inválido" << "";
+        QTest::newRow("1 x 1e23") << 1e23 << "1" << "inválido" << "";
+        QTest::newRow("99999 x 1e308") << 1e308 << "99999" << "inválido" << "";
     }
 
     void valorMostradoEEnviado()
@@ -289,6 +297,10 @@ private slots:
         QTest::newRow("milhar") << 19.9 << "100" << "1.990,00" << 1990.0 << 100;
         // The stored total is the amount shown, not the exact product.
         QTest::newRow("três decimais") << 3.337 << "3" << "10,01" << 10.01 << 3;
+        // No amount to show is said so, never "inf" nor digits the total
+        // does not hold; the button keeps no amount.
+        QTest::newRow("99999 x 1e308") << 1e308 << "99999" << "inválido" << qQNaN() << 99999;
+        QTest::newRow("1 x 1e15 + 0.125") << 1e15 + 0.125 << "1" << "inválido" << qQNaN() << 1;
     }
 
     // Brazilian amounts whatever the process locale; the button keeps the

@@ -3,12 +3,11 @@
 #include "controls/frame/Kestrane.h"
 
 #include "controls/download/CDownload.h"
-#include "controls/frame/ErrosIgnorados.h"
 #include "controls/infopanel/CInfoPanel.h"
 #include "controls/statusbar/CStatusBar.h"
 #include "controls/tabletras/CTabLetras.h"
 
-#include "platform/Componentes.h"
+#include "platform/EntradasComponente.h"
 
 #include <QString>
 #include <QWidget>
@@ -73,9 +72,20 @@ constexpr plataforma::BibliotecaTipo Biblioteca = {
 // Any object of this library will do for finding the library's own file.
 const char MarcadorBiblioteca = 0;
 
-QString NormalizarClsid(const char* clsid)
+// Controls are made with the host's widget as parent; an unknown class id
+// answers null, which the loader reports as a class it cannot create.
+QObject* CriarControle(const QString& id, void* pai)
 {
-    return plataforma::Componentes::NormalizarClsid(QString::fromLatin1(clsid));
+    auto* janela = static_cast<QWidget*>(pai);
+    if (id == QLatin1String(ClsidCStatusBar))
+        return new CStatusBar(janela);
+    if (id == QLatin1String(ClsidCInfoPanel))
+        return new CInfoPanel(janela);
+    if (id == QLatin1String(ClsidCDownload))
+        return new CDownload(janela);
+    if (id == QLatin1String(ClsidCTabLetras))
+        return new CTabLetras(janela);
+    return nullptr;
 }
 
 }  // namespace
@@ -87,46 +97,4 @@ const plataforma::BibliotecaTipo& Tipos()
 
 }  // namespace kestrane
 
-extern "C" {
-
-Q_DECL_EXPORT long DllRegisterServer()
-{
-    return plataforma::Componentes::RegistrarEstaBiblioteca(kestrane::Tipos(), &kestrane::MarcadorBiblioteca);
-}
-
-Q_DECL_EXPORT long DllUnregisterServer()
-{
-    return plataforma::Componentes::DesregistrarEstaBiblioteca(kestrane::Tipos());
-}
-
-// Controls are made with the host's widget as parent; an unknown class id
-// answers null, which the loader reports as a class it cannot create.
-Q_DECL_EXPORT void* DllCriarObjeto(const char* clsid, void* pai)
-{
-    if (!clsid)
-        return nullptr;
-    try {
-        auto* janela = static_cast<QWidget*>(pai);
-        const QString id = kestrane::NormalizarClsid(clsid);
-        QObject* objeto = nullptr;
-        if (id == QLatin1String(kestrane::ClsidCStatusBar))
-            objeto = new kestrane::CStatusBar(janela);
-        else if (id == QLatin1String(kestrane::ClsidCInfoPanel))
-            objeto = new kestrane::CInfoPanel(janela);
-        else if (id == QLatin1String(kestrane::ClsidCDownload))
-            objeto = new kestrane::CDownload(janela);
-        else if (id == QLatin1String(kestrane::ClsidCTabLetras))
-            objeto = new kestrane::CTabLetras(janela);
-        return objeto;
-    } catch (...) {
-        kestrane::RegistrarErroIgnorado("DllCriarObjeto");
-        return nullptr;
-    }
-}
-
-Q_DECL_EXPORT const plataforma::BibliotecaTipo* DllTipoBiblioteca()
-{
-    return &kestrane::Tipos();
-}
-
-}  // extern "C"
+PLATAFORMA_ENTRADAS_COMPONENTE(kestrane::Tipos, kestrane::MarcadorBiblioteca, kestrane::CriarControle, "Kestrane")
