@@ -198,6 +198,12 @@ QByteArray Serializar(const ArquivoIni& ini)
     return saida;
 }
 
+// A blank in the file's encoding.
+QByteArray Espaco(const ArquivoIni& ini)
+{
+    return ini.codificacao == Codificacao::Utf16Le ? QByteArray(" \0", 2) : QByteArray(" ");
+}
+
 // ---------------------------------------------------------------------------
 // Locked reading and writing. A writer holds an exclusive flock on the file
 // itself from its reading to its replace; the replace puts a new file under
@@ -209,7 +215,22 @@ constexpr int kEsperaTravaMs = 10000;
 
 QString ErroSistema(int erro)
 {
+    if (erro == ENOSPC || erro == EDQUOT)
+        return QStringLiteral("não há espaço livre no disco");
     return qt_error_string(erro);
+}
+
+// Steps of a write, seen by a test that stops the writer at one of them.
+std::function<void(const char*)>& ObservadorEtapas()
+{
+    static std::function<void(const char*)> observador;
+    return observador;
+}
+
+void Etapa(const char* nome)
+{
+    if (const auto& observador = ObservadorEtapas())
+        observador(nome);
 }
 
 class Descritor {
@@ -342,6 +363,7 @@ struct ArquivoTravado {
     QString semGravacao;  // why it could not be opened for writing; empty when it could
     QByteArray caminho;   // the file itself, links followed
     bool criado = false;  // made empty by this writer
+    bool travado = false;  // holds the file's lock (no lock on some file systems)
 };
 
 bool AbrirTravado(const QString& arquivo, ArquivoTravado& t, QString& motivo)
@@ -385,6 +407,7 @@ bool AbrirTravado(const QString& arquivo, ArquivoTravado& t, QString& motivo)
             return false;
         if (trava == Trava::SemSuporte)
             qWarning("Utilitarios: %s: %s; gravado sem trava", qPrintable(arquivo), qPrintable(motivo));
+        t.travado = trava == Trava::Obtida;
         // Replaced (or removed) while we waited: the lock is on a file no
         // longer under the name.
         struct stat atual {};
@@ -403,23 +426,123 @@ bool AbrirTravado(const QString& arquivo, ArquivoTravado& t, QString& motivo)
     }
 }
 
+// A new file beside the file is named after it, six random characters and
+// this, so the files of writers that died are told from anyone else's.
+constexpr char kSufixoNovo[] = ".novo";
+
+// New files left beside the file by writers that died before their rename.
+// A writer holds the lock of its new file while it exists, and makes it only
+// under the file's own lock, which the caller holds: one whose lock can be
+// taken is nobody's.
+void RemoverNovosAbandonados(const QByteArray& caminho)
+{
+    const QString arquivo = QFile::decodeName(caminho);
+    const QFileInfo info(arquivo);
+    const QString prefixo = info.fileName() + u'.';
+    const QString sufixo = QString::fromLatin1(kSufixoNovo);
+    QDir pasta = info.absoluteDir();
+    const QStringList nomes =
+        pasta.entryList({prefixo + QStringLiteral("??????") + sufixo}, QDir::Files | QDir::Hidden | QDir::System);
+    static const QRegularExpression aleatorio(QStringLiteral("^[A-Za-z0-9]{6}$"));
+    for (const QString& nome : nomes) {
+        if (!aleatorio.match(nome.mid(prefixo.size(), 6)).hasMatch())
+            continue;
+        const QByteArray candidato = QFile::encodeName(pasta.filePath(nome));
+        const Descritor fd(::open(candidato.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        struct stat estado {};
+        if (fd.Valor() < 0 || ::fstat(fd.Valor(), &estado) != 0 || !S_ISREG(estado.st_mode)
+            || ::flock(fd.Valor(), LOCK_EX | LOCK_NB) != 0)
+            continue;
+        if (::unlink(candidato.constData()) != 0)
+            qWarning("Utilitarios: %s: arquivo novo abandonado não removido (%s)", candidato.constData(),
+                     qPrintable(ErroSistema(errno)));
+    }
+}
+
+// Space for `tamanho` bytes, reserved before the old bytes are touched,
+// without changing what the file holds: where the file system cannot
+// reserve, the file grows by blanks, which readers ignore at its end.
+bool Reservar(int fd, qsizetype atual, qsizetype tamanho, const QByteArray& espaco, QString& erro)
+{
+    if (tamanho == 0 || ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, off_t(tamanho)) == 0)
+        return true;
+    if (errno != EOPNOTSUPP && errno != ENOSYS) {
+        erro = ErroSistema(errno);
+        return false;
+    }
+    if (tamanho <= atual)
+        return true;
+    QByteArray brancos;
+    while (brancos.size() < tamanho - atual)
+        brancos += espaco;
+    qsizetype feito = 0;
+    while (feito < brancos.size()) {
+        const ssize_t n = ::pwrite(fd, brancos.constData() + feito, size_t(brancos.size() - feito), off_t(atual + feito));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            erro = ErroSistema(errno);
+            ::ftruncate(fd, off_t(atual));
+            return false;
+        }
+        feito += n;
+    }
+    return true;
+}
+
+// The file rewritten in place, for a folder that takes no new file: the
+// space first, then the new bytes over the old ones in one write, padded
+// with blanks to the old length, then the cut. Stopped anywhere, the file
+// reads as it was or as it is now (blanks at the end are no line of
+// content); a write that fails puts the old bytes back.
+bool GravarNoLugar(int fd, const QByteArray& antigo, const QByteArray& bytes, const QByteArray& espaco,
+                   QString& erro)
+{
+    QByteArray escrita = bytes;
+    while (escrita.size() < antigo.size())
+        escrita += espaco;
+    if (!Reservar(fd, antigo.size(), escrita.size(), espaco, erro))
+        return false;
+    Etapa("reservado");
+    if (EscreverDescritor(fd, escrita, erro)) {
+        Etapa("escrito");
+        if (::ftruncate(fd, off_t(bytes.size())) == 0 && ::fsync(fd) == 0)
+            return true;
+        erro = ErroSistema(errno);
+    }
+    QString semVolta;
+    if (!EscreverDescritor(fd, antigo, semVolta) || ::ftruncate(fd, off_t(antigo.size())) != 0
+        || ::fsync(fd) != 0)
+        erro += QStringLiteral("; o conteúdo anterior não pôde ser devolvido");
+    return false;
+}
+
 // Replaces the locked file with the bytes: a new file beside it, given the
-// old one's owner and mode, renamed over it. Where the folder takes no new
-// file, or the owner cannot be kept, the file itself is rewritten: the
-// bytes go over the old ones, then the rest is cut, so a full disk can only
-// fail the growth.
-bool Substituir(ArquivoTravado& t, const QByteArray& bytes, QString& motivo)
+// old one's owner and mode, renamed over it. Only where the folder refuses
+// a new file for lack of permission, or the owner cannot be kept, is the
+// file rewritten in place; any other failure (a full disk) leaves the file
+// as it was.
+bool Substituir(ArquivoTravado& t, const QByteArray& antigo, const QByteArray& bytes, const QByteArray& espaco,
+                QString& motivo)
 {
     if (!t.semGravacao.isEmpty()) {
         motivo = QStringLiteral("o arquivo não permite gravação (%1)").arg(t.semGravacao);
         return false;
     }
-    QByteArray modelo = t.caminho + ".XXXXXX";
+    QByteArray modelo = t.caminho + ".XXXXXX" + kSufixoNovo;
     QString semNovo;
-    const Descritor novo(::mkostemp(modelo.data(), O_CLOEXEC));
+    const Descritor novo(::mkostemps(modelo.data(), int(sizeof(kSufixoNovo) - 1), O_CLOEXEC));
     if (novo.Valor() < 0) {
-        semNovo = ErroSistema(errno);
+        const int erro = errno;
+        if (erro != EACCES && erro != EPERM) {
+            motivo = QStringLiteral("não foi possível criar o arquivo novo (%1)").arg(ErroSistema(erro));
+            return false;
+        }
+        semNovo = ErroSistema(erro);
     } else {
+        // Held while the new file lives: see RemoverNovosAbandonados.
+        ::flock(novo.Valor(), LOCK_EX | LOCK_NB);
+        Etapa("novo");
         struct stat info {};
         const bool dono = ::fstat(novo.Valor(), &info) == 0
                           && ((info.st_uid == t.info.st_uid && info.st_gid == t.info.st_gid)
@@ -442,11 +565,8 @@ bool Substituir(ArquivoTravado& t, const QByteArray& bytes, QString& motivo)
         ::unlink(modelo.constData());
     }
     QString erro;
-    if (EscreverDescritor(t.fd.Valor(), bytes, erro)) {
-        if (::ftruncate(t.fd.Valor(), off_t(bytes.size())) == 0 && ::fsync(t.fd.Valor()) == 0)
-            return true;
-        erro = ErroSistema(errno);
-    }
+    if (GravarNoLugar(t.fd.Valor(), antigo, bytes, espaco, erro))
+        return true;
     motivo = QStringLiteral("não foi possível criar o arquivo (%1) nem gravá-lo no lugar (%2)").arg(semNovo, erro);
     return false;
 }
@@ -476,6 +596,8 @@ bool Alterar(const QString& arquivo, const std::function<bool(ConteudoINI&)>& al
     ArquivoTravado t;
     if (!AbrirTravado(arquivo, t, motivo))
         return false;
+    if (t.travado)
+        RemoverNovosAbandonados(t.caminho);
     QByteArray bytes;
     QString erro;
     bool ok = LerDescritor(t.fd.Valor(), bytes, erro);
@@ -486,7 +608,7 @@ bool Alterar(const QString& arquivo, const std::function<bool(ConteudoINI&)>& al
     else if (!(ok = alteracao(conteudo)))
         recusada(conteudo);
     else if (conteudo.Alterado())
-        ok = Substituir(t, Serializar(ini), motivo);
+        ok = Substituir(t, bytes, Serializar(ini), Espaco(ini), motivo);
     // No empty file is left behind by a writer that made it.
     if (t.criado && !(ok && conteudo.Alterado()))
         ::unlink(t.caminho.constData());
@@ -542,6 +664,11 @@ QString Base36(quint64 valor, int largura = 0)
 }
 
 }  // namespace
+
+void ini::DefinirObservadorEtapas(std::function<void(const char*)> observador)
+{
+    ObservadorEtapas() = std::move(observador);
+}
 
 // ---------------------------------------------------------------------------
 
@@ -670,9 +797,14 @@ bool ConteudoINI::Gravar(const QString& secao, const QString& chave, const QStri
         return false;
     }
     // A value is one line: a line break would start a line of its own.
-    QString textoValor = valor;
-    textoValor.replace(QLatin1String("\r\n"), QLatin1String(" "));
-    textoValor.replace(quebra, QStringLiteral(" "));
+    if (valor.contains(quebra)) {
+        motivo_ = QStringLiteral("o valor de %1 tem quebra de linha e não cabe numa linha").arg(nomeChave);
+        return false;
+    }
+    // A value the reader would change (blanks at either end, a pair of
+    // enclosing quotes) goes in double quotes, of which the reader drops
+    // exactly one pair; any other value is written as it is.
+    const QString textoValor = ValorDaLinha(u'=' + valor) == valor ? valor : u'"' + valor + u'"';
 
     ArquivoIni& ini = arquivo_;
     // New lines go in the file's own encoding; when Windows-1252 cannot carry

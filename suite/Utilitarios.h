@@ -10,6 +10,11 @@ namespace orvessa {
 
 namespace ini {
 struct Arquivo;
+// For tests: called with each step of a write that replaces a file ("novo":
+// the new file made beside it; "reservado", "escrito": rewriting in place,
+// space reserved, new bytes written before the cut), so a test can stop a
+// writer there.
+ORVESSA_EXPORT void DefinirObservadorEtapas(std::function<void(const char* etapa)> observador);
 }
 
 // A profile file's content while AlterarINI holds the file: read and changed
@@ -69,7 +74,9 @@ public:
     // Windows profile (ini) rules: sections and keys found without regard to
     // case, names written literally, the rest of the file kept.
     // GravarINI answers whether the value reached the file; when it did not,
-    // the reason (naming the file) goes to qWarning.
+    // the reason (naming the file) goes to qWarning. Every value reads back
+    // as written: one with blanks at either end or enclosing quotes is
+    // written in double quotes; one with a line break is refused.
     QString LerINI(const QString& arquivo, const QString& secao, const QString& chave) const;
     bool GravarINI(const QString& arquivo, const QString& secao, const QString& chave,
                    const QString& valor) const;
@@ -85,8 +92,11 @@ public:
     // Nothing is written when `alteracao` answers false or changes nothing;
     // on a missing file it may run twice, the second time on what the lock
     // found. The answer says whether the change reached the file; why not
-    // goes to qWarning. Every write keeps the file's mode and owner; where
-    // the folder takes no new file, a writable file is rewritten in place.
+    // goes to qWarning. Every write keeps the file's mode and owner and
+    // leaves the old content or the new one whole, whatever fails or stops
+    // it: a new file is renamed over the old one, and only where the folder
+    // refuses new files for lack of permission is a writable file rewritten
+    // in place, its space reserved first.
     bool AlterarINI(const QString& arquivo, const std::function<bool(ConteudoINI&)>& alteracao) const;
 
     bool ValidarData(const QString& texto, int codigo) const;  // 25 YYYY-MM-DD, 60 MM/YYYY

@@ -1,5 +1,6 @@
 #include "Apoio.h"
 #include "CapturadorUrls.h"
+#include "RedeIsolada.h"
 #include "platform/Configuracoes.h"
 #include "platform/Registro.h"
 #include "suite/Dialogos.h"
@@ -18,8 +19,13 @@
 
 #include <thread>
 
+#include <csignal>
+
+#include <fcntl.h>
 #include <linux/capability.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace orvessa;
@@ -58,6 +64,36 @@ const QByteArray kIni1252 =
     "\r\n"
     "[002]\r\n"
     "AppId=002\r\n";
+
+// An export as the checkout writes it: the transaction and its payments,
+// in one change.
+bool Exportar(const QString& arquivo, int pagamentos)
+{
+    return U().AlterarINI(arquivo, [&](ConteudoINI& c) {
+        c.RemoverSecao(QStringLiteral("Pagamento"));
+        bool ok = c.Gravar(QStringLiteral("Checkout"), QStringLiteral("Token"), QStringLiteral("T%1").arg(pagamentos))
+                  && c.Gravar(QStringLiteral("Pagamento"), QStringLiteral("TotalItens"), QString::number(pagamentos));
+        for (int i = 1; i <= pagamentos; ++i) {
+            const QString n = QString::number(i);
+            ok = ok && c.Gravar(QStringLiteral("Pagamento"), QStringLiteral("Data") + n, QStringLiteral("2026-12-0%1").arg(i % 10))
+                 && c.Gravar(QStringLiteral("Pagamento"), QStringLiteral("Cartao") + n, QStringLiteral("411111******1111"))
+                 && c.Gravar(QStringLiteral("Pagamento"), QStringLiteral("Bandeira") + n, QStringLiteral("Visa"))
+                 && c.Gravar(QStringLiteral("Pagamento"), QStringLiteral("CodigoMoIP") + n, QString::number(84700 + i));
+        }
+        return ok;
+    });
+}
+
+// What a reader sees of a file: its lines without the blank ones and the
+// blanks around them.
+QByteArrayList LinhasDeConteudo(const QString& caminho)
+{
+    QByteArrayList linhas;
+    for (const QByteArray& linha : Ler(caminho).split('\n'))
+        if (!linha.trimmed().isEmpty())
+            linhas << linha.trimmed();
+    return linhas;
+}
 
 struct stat Estado(const QString& caminho)
 {
@@ -189,15 +225,58 @@ private slots:
         QCOMPARE(U().LerINI(arquivo, QStringLiteral("seção"), QStringLiteral("NOME")), QStringLiteral("日本 €"));
     }
 
-    void iniValorComQuebraFicaNumaLinha()
+    // A value that cannot be one line, or a key that would break the
+    // structure, is not written at all.
+    void iniValorComQuebraRecusado()
     {
         const QString arquivo = Caminho(QStringLiteral("quebra.ini"));
-        U().GravarINI(arquivo, QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("a\r\n[Injetada]\nb=c"));
-        QCOMPARE(Ler(arquivo), QByteArray("[S]\r\nk=a [Injetada] b=c\r\n"));
-        // A key that would break the structure is not written at all.
+        Escrever(arquivo, "[S]\r\nk=1\r\n");
+        for (const QString& valor : {QStringLiteral("a\r\n[Injetada]\nb=c"), QStringLiteral("a\rb")}) {
+            QTest::ignoreMessage(QtWarningMsg,
+                                 QRegularExpression(QStringLiteral("^GravarINI: .*valor de k tem quebra de linha")));
+            QVERIFY(!U().GravarINI(arquivo, QStringLiteral("S"), QStringLiteral("k"), valor));
+        }
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^GravarINI: .*nome de chave recusado")));
         U().GravarINI(arquivo, QStringLiteral("S"), QStringLiteral("x=y"), QStringLiteral("1"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^GravarINI: .*nome de seção recusado")));
         U().GravarINI(arquivo, QStringLiteral("S]"), QStringLiteral("z"), QStringLiteral("1"));
-        QCOMPARE(Ler(arquivo), QByteArray("[S]\r\nk=a [Injetada] b=c\r\n"));
+        QCOMPARE(Ler(arquivo), QByteArray("[S]\r\nk=1\r\n"));
+    }
+
+    // What is written reads back as written. A value the reader would
+    // change goes in one pair of double quotes, which the reader drops; any
+    // other is written as it is, as files already hold them.
+    void iniValorLidoComoGravado_data()
+    {
+        QTest::addColumn<QString>("valor");
+        QTest::addColumn<QByteArray>("linha");
+        QTest::newRow("simples") << "T0K3N" << QByteArray("k=T0K3N");
+        QTest::newRow("vazio") << "" << QByteArray("k=");
+        QTest::newRow("token entre aspas") << "\"T0K3N\"" << QByteArray("k=\"\"T0K3N\"\"");
+        QTest::newRow("entre apóstrofos") << "'x'" << QByteArray("k=\"'x'\"");
+        QTest::newRow("brancos nas pontas") << "  a b  " << QByteArray("k=\"  a b  \"");
+        QTest::newRow("tab no fim") << "a\t" << QByteArray("k=\"a\t\"");
+        QTest::newRow("só brancos") << "   " << QByteArray("k=\"   \"");
+        QTest::newRow("aspas de um lado") << "\"a" << QByteArray("k=\"a");
+        QTest::newRow("aspas no meio") << "a \"b\" c" << QByteArray("k=a \"b\" c");
+        QTest::newRow("uma aspa") << "\"" << QByteArray("k=\"");
+        QTest::newRow("aspas e branco") << "\"a\" " << QByteArray("k=\"\"a\" \"");
+        QTest::newRow("igual e ponto e vírgula") << ";a=b" << QByteArray("k=;a=b");
+    }
+    void iniValorLidoComoGravado()
+    {
+        QFETCH(QString, valor);
+        QFETCH(QByteArray, linha);
+        const QString arquivo = Caminho(QStringLiteral("valor.ini"));
+        Escrever(arquivo, "[S]\r\nk=velho\r\n");
+        QVERIFY(U().GravarINI(arquivo, QStringLiteral("S"), QStringLiteral("k"), valor));
+        QCOMPARE(Ler(arquivo), "[S]\r\n" + linha + "\r\n");
+        QCOMPARE(U().LerINI(arquivo, QStringLiteral("S"), QStringLiteral("k")), valor);
+        QVERIFY(U().AlterarINI(arquivo, [&](ConteudoINI& c) {
+            return c.Gravar(QStringLiteral("S"), QStringLiteral("j"), valor)
+                   && c.Ler(QStringLiteral("S"), QStringLiteral("j")) == valor;
+        }));
+        QCOMPARE(U().LerINI(arquivo, QStringLiteral("S"), QStringLiteral("j")), valor);
     }
 
     // A write that cannot happen says so: false, and a warning naming the
@@ -389,6 +468,158 @@ private slots:
         }));
         QCOMPARE(Estado(arquivo).st_ino, antes.st_ino);
         QCOMPARE(U().LerINI(arquivo, QStringLiteral("S"), QStringLiteral("n")), QString::number(3 * kVezes));
+    }
+
+    // A full disk, in a small tmpfs of this test's own: no new file can be
+    // made beside the export, nor can it grow in place (where the folder
+    // takes no new file). The old export stays whole, and the failure and
+    // its cause are told.
+    void iniDiscoCheio_data()
+    {
+        QTest::addColumn<bool>("pastaFechada");
+        QTest::newRow("pasta que aceita arquivos") << false;
+        QTest::newRow("pasta fechada, gravação no lugar") << true;
+    }
+    void iniDiscoCheio()
+    {
+        APOIO_EM_MONTAGEM_ISOLADA();
+        QFETCH(bool, pastaFechada);
+        const QString pasta = Caminho(QStringLiteral("cheio"));
+        QVERIFY(QDir().mkpath(pasta));
+        QString motivo;
+        QVERIFY2(apoio::MontarTmpfs(pasta, QStringLiteral("size=16k,nr_inodes=16,mode=0755"), motivo),
+                 qPrintable(motivo));
+        const QString arquivo = pasta + QStringLiteral("/transacao.ini");
+        QVERIFY(Exportar(arquivo, 4));
+        const QByteArray antes = Ler(arquivo);
+        QVERIFY(antes.size() < 4096);
+
+        // Every block, then every inode taken.
+        const int enchimento = ::open(QFile::encodeName(pasta + QStringLiteral("/enchimento")).constData(),
+                                      O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        QVERIFY(enchimento >= 0);
+        const QByteArray bloco(4096, 'x');
+        while (::write(enchimento, bloco.constData(), size_t(bloco.size())) > 0) {
+        }
+        ::close(enchimento);
+        for (int i = 0;; ++i) {
+            const int fd = ::open(QFile::encodeName(pasta + QStringLiteral("/vazio%1").arg(i)).constData(),
+                                  O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+            if (fd < 0)
+                break;
+            ::close(fd);
+        }
+        if (pastaFechada)
+            QCOMPARE(::chmod(QFile::encodeName(pasta).constData(), 0555), 0);
+        {
+            apoio::SemCapacidades guarda({CAP_DAC_OVERRIDE});
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^AlterarINI: %1: .*não há espaço livre no disco")
+                                                                      .arg(QRegularExpression::escape(arquivo))));
+            QVERIFY(!Exportar(arquivo, 100));
+        }
+        QCOMPARE(Ler(arquivo), antes);
+        QCOMPARE(QDir(pasta).entryList({QStringLiteral("transacao.ini*")}, QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("transacao.ini")});
+    }
+
+    // A writer killed while it rewrites a file in place (its folder takes
+    // no new file) leaves the old content or the new one, never a mix: at
+    // each step, with content that shrinks and content that grows. The
+    // next write completes the change.
+    void iniGravadorMortoNoLugar_data()
+    {
+        QTest::addColumn<QByteArray>("etapa");
+        QTest::addColumn<int>("de");
+        QTest::addColumn<int>("para");
+        QTest::newRow("reservado, encolhe") << QByteArray("reservado") << 4 << 1;
+        QTest::newRow("escrito, encolhe") << QByteArray("escrito") << 4 << 1;
+        QTest::newRow("reservado, cresce") << QByteArray("reservado") << 1 << 4;
+        QTest::newRow("escrito, cresce") << QByteArray("escrito") << 1 << 4;
+    }
+    void iniGravadorMortoNoLugar()
+    {
+        QFETCH(QByteArray, etapa);
+        QFETCH(int, de);
+        QFETCH(int, para);
+        const QString pasta = Caminho(QStringLiteral("no-lugar"));
+        QVERIFY(QDir().mkpath(pasta));
+        const QString arquivo = pasta + QStringLiteral("/transacao.ini");
+        QFile::remove(arquivo);
+        QVERIFY(Exportar(arquivo, de));
+        const QByteArrayList antes = LinhasDeConteudo(arquivo);
+        const QString copia = Caminho(QStringLiteral("esperado.ini"));
+        QFile::remove(copia);
+        QVERIFY(Exportar(copia, de) && Exportar(copia, para));
+        const QByteArrayList depois = LinhasDeConteudo(copia);
+
+        QCOMPARE(::chmod(QFile::encodeName(pasta).constData(), 0555), 0);
+        const pid_t filho = ::fork();
+        if (filho == 0) {
+            apoio::SemCapacidades guarda({CAP_DAC_OVERRIDE});
+            ini::DefinirObservadorEtapas([etapa](const char* nome) {
+                if (etapa == nome)
+                    ::raise(SIGKILL);
+            });
+            Exportar(arquivo, para);
+            ::_exit(0);
+        }
+        QVERIFY(filho > 0);
+        int estado = 0;
+        QCOMPARE(::waitpid(filho, &estado, 0), filho);
+        QVERIFY2(WIFSIGNALED(estado) && WTERMSIG(estado) == SIGKILL, "o gravador não parou na etapa");
+        const QByteArrayList agora = LinhasDeConteudo(arquivo);
+        QVERIFY2(agora == antes || agora == depois, Ler(arquivo).constData());
+        {
+            apoio::SemCapacidades guarda({CAP_DAC_OVERRIDE});
+            QVERIFY(Exportar(arquivo, para));
+        }
+        QCOMPARE(::chmod(QFile::encodeName(pasta).constData(), 0755), 0);
+        QCOMPARE(LinhasDeConteudo(arquivo), depois);
+        QCOMPARE(QDir(pasta).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("transacao.ini")});
+    }
+
+    // A writer killed after making its new file beside the export leaves it
+    // there; the next write of the file removes it, but not one a live
+    // writer holds, nor the user's own files of similar names.
+    void iniNovoAbandonadoRemovido()
+    {
+        const QString pasta = Caminho(QStringLiteral("abandonado"));
+        QVERIFY(QDir().mkpath(pasta));
+        const QString arquivo = pasta + QStringLiteral("/transacao.ini");
+        QVERIFY(Exportar(arquivo, 4));
+        const QByteArray antes = Ler(arquivo);
+        const pid_t filho = ::fork();
+        if (filho == 0) {
+            ini::DefinirObservadorEtapas([](const char* nome) {
+                if (qstrcmp(nome, "novo") == 0)
+                    ::raise(SIGKILL);
+            });
+            Exportar(arquivo, 1);
+            ::_exit(0);
+        }
+        QVERIFY(filho > 0);
+        int estado = 0;
+        QCOMPARE(::waitpid(filho, &estado, 0), filho);
+        QVERIFY2(WIFSIGNALED(estado) && WTERMSIG(estado) == SIGKILL, "o gravador não parou na etapa");
+        QCOMPARE(Ler(arquivo), antes);
+        const QStringList deixados = QDir(pasta).entryList(QDir::Files | QDir::Hidden);
+        QCOMPARE(deixados.size(), 2);
+
+        Escrever(pasta + QStringLiteral("/transacao.ini.backup"), "meu");
+        Escrever(pasta + QStringLiteral("/transacao.ini.Ab12Cd.copia"), "meu");
+        const QString vivo = pasta + QStringLiteral("/transacao.ini.Zz9Yy8.novo");
+        Escrever(vivo, "");
+        const int fdVivo = ::open(QFile::encodeName(vivo).constData(), O_RDONLY | O_CLOEXEC);
+        QVERIFY(fdVivo >= 0 && ::flock(fdVivo, LOCK_EX) == 0);
+        QVERIFY(U().GravarINI(arquivo, QStringLiteral("Checkout"), QStringLiteral("Token"), QStringLiteral("T9")));
+        QCOMPARE(QDir(pasta).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+                 (QStringList{QStringLiteral("transacao.ini"), QStringLiteral("transacao.ini.Ab12Cd.copia"),
+                              QStringLiteral("transacao.ini.Zz9Yy8.novo"), QStringLiteral("transacao.ini.backup")}));
+        ::close(fdVivo);
+        QVERIFY(U().GravarINI(arquivo, QStringLiteral("Checkout"), QStringLiteral("Token"), QStringLiteral("T10")));
+        QCOMPARE(QDir(pasta).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+                 (QStringList{QStringLiteral("transacao.ini"), QStringLiteral("transacao.ini.Ab12Cd.copia"),
+                              QStringLiteral("transacao.ini.backup")}));
     }
 
     // --- cipher -----------------------------------------------------------

@@ -1,6 +1,8 @@
 #include "RedeIsolada.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QHash>
 #include <QNetworkInterface>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -11,6 +13,7 @@
 #include <net/if.h>
 #include <netinet/in.h>
 #include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -22,6 +25,7 @@ namespace apoio {
 namespace {
 
 const char kVariavel[] = "APOIO_REDE_ISOLADA";
+const char kVariavelMontagem[] = "APOIO_MONTAGEM_ISOLADA";
 const char kExterno[] = "192.0.2.1";
 
 bool Subir(int s, const char* nome, QString& motivo)
@@ -93,11 +97,32 @@ bool PrepararRedeIsolada(QString& motivo)
     return true;
 }
 
-ExecucaoIsolada RodarNaRedeIsolada()
+bool DentroDaMontagemIsolada()
+{
+    return qEnvironmentVariableIsSet(kVariavelMontagem);
+}
+
+bool MontarTmpfs(const QString& pasta, const QString& opcoes, QString& motivo)
+{
+    if (::mount("tmpfs", QFile::encodeName(pasta).constData(), "tmpfs", MS_NOSUID | MS_NODEV,
+                opcoes.toLatin1().constData())
+        != 0) {
+        motivo = QStringLiteral("não foi possível montar um tmpfs em %1: %2")
+                     .arg(pasta, QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+// The current test function run again under `unshare <opcao>`, with
+// `variavel` set so it knows it is inside.
+ExecucaoIsolada RodarEmNamespace(const QString& opcao, const char* variavel)
 {
     ExecucaoIsolada r;
     if (geteuid() != 0) {
-        r.motivoPulo = QStringLiteral("precisa de root para unshare --net");
+        r.motivoPulo = QStringLiteral("precisa de root para unshare %1").arg(opcao);
         return r;
     }
     const QString unshare = QStandardPaths::findExecutable(QStringLiteral("unshare"));
@@ -105,15 +130,18 @@ ExecucaoIsolada RodarNaRedeIsolada()
         r.motivoPulo = QStringLiteral("unshare não encontrado");
         return r;
     }
-    static QString indisponivel = [&] {
+    static QHash<QString, QString> indisponiveis;
+    if (!indisponiveis.contains(opcao)) {
         QProcess teste;
-        teste.start(unshare, {QStringLiteral("--net"), QStringLiteral("true")});
-        if (!teste.waitForFinished(10000) || teste.exitStatus() != QProcess::NormalExit || teste.exitCode() != 0)
-            return QStringLiteral("unshare --net indisponível: %1").arg(QString::fromLocal8Bit(teste.readAllStandardError()).trimmed());
-        return QString();
-    }();
-    if (!indisponivel.isEmpty()) {
-        r.motivoPulo = indisponivel;
+        teste.start(unshare, {opcao, QStringLiteral("true")});
+        indisponiveis[opcao] =
+            !teste.waitForFinished(10000) || teste.exitStatus() != QProcess::NormalExit || teste.exitCode() != 0
+                ? QStringLiteral("unshare %1 indisponível: %2")
+                      .arg(opcao, QString::fromLocal8Bit(teste.readAllStandardError()).trimmed())
+                : QString();
+    }
+    if (!indisponiveis[opcao].isEmpty()) {
+        r.motivoPulo = indisponiveis[opcao];
         return r;
     }
 
@@ -122,15 +150,16 @@ ExecucaoIsolada RodarNaRedeIsolada()
         funcao += QLatin1Char(':') + QString::fromUtf8(linha);
     QProcess filho;
     QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
-    ambiente.insert(QString::fromLatin1(kVariavel), QStringLiteral("1"));
+    ambiente.insert(QString::fromLatin1(variavel), QStringLiteral("1"));
     filho.setProcessEnvironment(ambiente);
     filho.setProcessChannelMode(QProcess::MergedChannels);
     filho.setStandardInputFile(QProcess::nullDevice());
-    filho.start(unshare, {QStringLiteral("--net"), QStringLiteral("--"), QCoreApplication::applicationFilePath(), funcao});
+    filho.start(unshare, {opcao, QStringLiteral("--"), QCoreApplication::applicationFilePath(), funcao});
     if (!filho.waitForFinished(100000)) {
         filho.kill();
         filho.waitForFinished(5000);
-        r.saida = QStringLiteral("a execução na rede isolada não terminou em 100 s:\n") + QString::fromLocal8Bit(filho.readAll());
+        r.saida = QStringLiteral("a execução sob unshare %1 não terminou em 100 s:\n").arg(opcao)
+                  + QString::fromLocal8Bit(filho.readAll());
         return r;
     }
     r.saida = QString::fromLocal8Bit(filho.readAll());
@@ -141,6 +170,18 @@ ExecucaoIsolada RodarNaRedeIsolada()
     if (r.sucesso && pulo.hasMatch())
         r.motivoPulo = pulo.captured(0);
     return r;
+}
+
+}  // namespace
+
+ExecucaoIsolada RodarNaRedeIsolada()
+{
+    return RodarEmNamespace(QStringLiteral("--net"), kVariavel);
+}
+
+ExecucaoIsolada RodarNaMontagemIsolada()
+{
+    return RodarEmNamespace(QStringLiteral("--mount"), kVariavelMontagem);
 }
 
 }  // namespace apoio

@@ -35,6 +35,16 @@ struct ExecucaoIsolada {
 // Runs the current test function (and data row) in a new namespace.
 ExecucaoIsolada RodarNaRedeIsolada();
 
+// The same for mounts: a test that needs a file system of its own (a small
+// tmpfs filled up) starts with APOIO_EM_MONTAGEM_ISOLADA() and runs again
+// under `unshare --mount`, where what it mounts is seen by no one else and
+// goes when it ends.
+bool DentroDaMontagemIsolada();
+ExecucaoIsolada RodarNaMontagemIsolada();
+// Inside: a tmpfs mounted over `pasta` with these options ("size=16k,
+// nr_inodes=8"); false with the reason otherwise.
+bool MontarTmpfs(const QString& pasta, const QString& opcoes, QString& motivo);
+
 }  // namespace apoio
 
 #define APOIO_EM_REDE_ISOLADA()                                                                                        \
@@ -49,4 +59,15 @@ ExecucaoIsolada RodarNaRedeIsolada();
         QString motivoIsolada_;                                                                                        \
         if (!apoio::PrepararRedeIsolada(motivoIsolada_))                                                               \
             QSKIP(qPrintable(motivoIsolada_));                                                                         \
+    } while (false)
+
+#define APOIO_EM_MONTAGEM_ISOLADA()                                                                                    \
+    do {                                                                                                               \
+        if (!apoio::DentroDaMontagemIsolada()) {                                                                       \
+            const apoio::ExecucaoIsolada execucaoIsolada_ = apoio::RodarNaMontagemIsolada();                           \
+            if (!execucaoIsolada_.motivoPulo.isEmpty())                                                                \
+                QSKIP(qPrintable(execucaoIsolada_.motivoPulo));                                                        \
+            QVERIFY2(execucaoIsolada_.sucesso, qPrintable(execucaoIsolada_.saida));                                    \
+            return;                                                                                                    \
+        }                                                                                                              \
     } while (false)

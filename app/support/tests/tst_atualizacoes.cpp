@@ -257,6 +257,41 @@ private slots:
         QCOMPARE(depois.readAll() == conteudo, modoConfig == 0666);
     }
 
+    // Config.ini a link, in a folder anyone may change, to one of the user's
+    // own files: neither read nor written, whatever the target is; the
+    // site is asked.
+    void updaterPorLink_data()
+    {
+        QTest::addColumn<int>("modoPasta");
+        QTest::newRow("pasta de todos") << 0777;
+        QTest::newRow("pasta de todos com sticky") << 01777;
+    }
+
+    void updaterPorLink()
+    {
+        QFETCH(int, modoPasta);
+        CriarUpdater(Data(0), true, QStringLiteral("1006"));
+        const QString pasta = ambiente_->Caminho(QStringLiteral("aberta"));
+        QVERIFY(QDir().mkpath(pasta));
+        QVERIFY(::chmod(QFile::encodeName(pasta).constData(), mode_t(modoPasta)) == 0);
+        QVERIFY(QFile::link(arquivoUpdater_, pasta + QStringLiteral("/Config.ini")));
+        QVERIFY(Registro::GravarTexto(Hive::LocalMachine, kChaveUpdater, QStringLiteral("DocumentsFolder"), pasta));
+        QFile antes(arquivoUpdater_);
+        QVERIFY(antes.open(QIODevice::ReadOnly));
+        const QByteArray conteudo = antes.readAll();
+        resposta_ = QStringLiteral("1007|05/01/2027|https://www.tellumar.example/Qeltrano_setup");
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("arquivo do updater foi ignorado.*aberta.*modo %1")
+                                                    .arg(modoPasta, 4, 8, QLatin1Char('0'))));
+
+        QVERIFY(qeltrano::VerificarAtualizacoes(QStringLiteral("002"), true));
+        QCOMPARE(Pedidos(), 1);
+        QCOMPARE(qeltrano::ArquivoAtualizacaoLocal, QStringLiteral("anterior"));
+        QFile depois(arquivoUpdater_);
+        QVERIFY(depois.open(QIODevice::ReadOnly));
+        QCOMPARE(depois.readAll(), conteudo);
+    }
+
     // The identification keys go into the updater's file in their order,
     // with the affiliate's leading number and a first-run date that a
     // malformed stored one gives way to.
