@@ -47,9 +47,21 @@ bool DerivarChave(const QString& chave, unsigned char saida[32])
     return true;
 }
 
+// AES-256-GCM with this key and nonce, set up to encipher or decipher.
 struct Contexto {
-    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+    Contexto(bool cifrar, const unsigned char* chave, const unsigned char* nonce)
+    {
+        const int modo = cifrar ? 1 : 0;
+        pronto = ctx && EVP_CipherInit_ex(ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr, modo) == 1
+                 && EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_SET_IVLEN, kTamanhoNonce, nullptr) == 1
+                 && EVP_CipherInit_ex(ctx, nullptr, nullptr, chave, nonce, modo) == 1;
+    }
     ~Contexto() { EVP_CIPHER_CTX_free(ctx); }
+    Contexto(const Contexto&) = delete;
+    Contexto& operator=(const Contexto&) = delete;
+
+    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+    bool pronto = false;
 };
 
 QString Base36(quint64 valor, int largura = 0)
@@ -138,12 +150,10 @@ QString Cifrar(const QString& texto, const QString& chave)
     const QByteArray claro = texto.toUtf8();
     QByteArray cifrado(claro.size() + 16, '\0');
     unsigned char tag[kTamanhoTag];
-    Contexto c;
+    const Contexto c(true, k, nonce);
     int n = 0;
     int total = 0;
-    if (!c.ctx || EVP_EncryptInit_ex(c.ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1
-        || EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_IVLEN, kTamanhoNonce, nullptr) != 1
-        || EVP_EncryptInit_ex(c.ctx, nullptr, nullptr, k, nonce) != 1)
+    if (!c.pronto)
         return QString();
     if (!claro.isEmpty()) {
         if (EVP_EncryptUpdate(c.ctx, reinterpret_cast<unsigned char*>(cifrado.data()), &n,
@@ -179,12 +189,10 @@ QString Decifrar(const QString& hex, const QString& chave)
     QByteArray claro(tamanho + 16, '\0');
     unsigned char tag[kTamanhoTag];
     memcpy(tag, dados + kTamanhoNonce + tamanho, kTamanhoTag);
-    Contexto c;
+    const Contexto c(false, k, dados);
     int n = 0;
     int total = 0;
-    if (!c.ctx || EVP_DecryptInit_ex(c.ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1
-        || EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_IVLEN, kTamanhoNonce, nullptr) != 1
-        || EVP_DecryptInit_ex(c.ctx, nullptr, nullptr, k, dados) != 1)
+    if (!c.pronto)
         return QString();
     if (tamanho > 0) {
         if (EVP_DecryptUpdate(c.ctx, reinterpret_cast<unsigned char*>(claro.data()), &n, dados + kTamanhoNonce,

@@ -13,6 +13,7 @@
 #include <QTest>
 
 #include <csignal>
+#include <functional>
 #include <thread>
 
 #include <fcntl.h>
@@ -82,6 +83,23 @@ QByteArrayList LinhasDeConteudo(const QString& caminho)
         if (!linha.trimmed().isEmpty())
             linhas << linha.trimmed();
     return linhas;
+}
+
+// Runs `gravar` in a child process that is killed (SIGKILL) when its write
+// reaches `etapa`; true when it was.
+bool GravadorMortoNaEtapa(const QByteArray& etapa, const std::function<void()>& gravar)
+{
+    const pid_t filho = ::fork();
+    if (filho == 0) {
+        ini::DefinirObservadorEtapas([etapa](const char* nome) {
+            if (etapa == nome)
+                ::raise(SIGKILL);
+        });
+        gravar();
+        ::_exit(0);
+    }
+    int estado = 0;
+    return filho > 0 && ::waitpid(filho, &estado, 0) == filho && WIFSIGNALED(estado) && WTERMSIG(estado) == SIGKILL;
 }
 
 struct stat Estado(const QString& caminho)
@@ -534,20 +552,10 @@ private slots:
         const QByteArrayList depois = LinhasDeConteudo(copia);
 
         QCOMPARE(::chmod(QFile::encodeName(pasta).constData(), 0555), 0);
-        const pid_t filho = ::fork();
-        if (filho == 0) {
+        QVERIFY(GravadorMortoNaEtapa(etapa, [&] {
             apoio::SemCapacidades guarda({CAP_DAC_OVERRIDE});
-            ini::DefinirObservadorEtapas([etapa](const char* nome) {
-                if (etapa == nome)
-                    ::raise(SIGKILL);
-            });
             Exportar(arquivo, para);
-            ::_exit(0);
-        }
-        QVERIFY(filho > 0);
-        int estado = 0;
-        QCOMPARE(::waitpid(filho, &estado, 0), filho);
-        QVERIFY2(WIFSIGNALED(estado) && WTERMSIG(estado) == SIGKILL, "o gravador não parou na etapa");
+        }));
         const QByteArrayList agora = LinhasDeConteudo(arquivo);
         QVERIFY2(agora == antes || agora == depois, Ler(arquivo).constData());
         {
@@ -569,19 +577,7 @@ private slots:
         const QString arquivo = pasta + QStringLiteral("/transacao.ini");
         QVERIFY(Exportar(arquivo, 4));
         const QByteArray antes = Ler(arquivo);
-        const pid_t filho = ::fork();
-        if (filho == 0) {
-            ini::DefinirObservadorEtapas([](const char* nome) {
-                if (qstrcmp(nome, "novo") == 0)
-                    ::raise(SIGKILL);
-            });
-            Exportar(arquivo, 1);
-            ::_exit(0);
-        }
-        QVERIFY(filho > 0);
-        int estado = 0;
-        QCOMPARE(::waitpid(filho, &estado, 0), filho);
-        QVERIFY2(WIFSIGNALED(estado) && WTERMSIG(estado) == SIGKILL, "o gravador não parou na etapa");
+        QVERIFY(GravadorMortoNaEtapa("novo", [&] { Exportar(arquivo, 1); }));
         QCOMPARE(Ler(arquivo), antes);
         const QStringList deixados = QDir(pasta).entryList(QDir::Files | QDir::Hidden);
         QCOMPARE(deixados.size(), 2);

@@ -47,15 +47,20 @@ bool MontarTmpfs(const QString& pasta, const QString& opcoes, QString& motivo);
 
 }  // namespace apoio
 
+// Unless inside already: the current test function run again under unshare,
+// its outcome this run's, and this run returns.
+#define APOIO_RODAR_ISOLADO_(dentro, rodar)                                                                            \
+    if (!(dentro)) {                                                                                                   \
+        const apoio::ExecucaoIsolada execucaoIsolada_ = (rodar);                                                       \
+        if (!execucaoIsolada_.motivoPulo.isEmpty())                                                                    \
+            QSKIP(qPrintable(execucaoIsolada_.motivoPulo));                                                            \
+        QVERIFY2(execucaoIsolada_.sucesso, qPrintable(execucaoIsolada_.saida));                                        \
+        return;                                                                                                        \
+    }
+
 #define APOIO_EM_REDE_ISOLADA()                                                                                        \
     do {                                                                                                               \
-        if (!apoio::DentroDaRedeIsolada()) {                                                                           \
-            const apoio::ExecucaoIsolada execucaoIsolada_ = apoio::RodarNaRedeIsolada();                               \
-            if (!execucaoIsolada_.motivoPulo.isEmpty())                                                                \
-                QSKIP(qPrintable(execucaoIsolada_.motivoPulo));                                                        \
-            QVERIFY2(execucaoIsolada_.sucesso, qPrintable(execucaoIsolada_.saida));                                    \
-            return;                                                                                                    \
-        }                                                                                                              \
+        APOIO_RODAR_ISOLADO_(apoio::DentroDaRedeIsolada(), apoio::RodarNaRedeIsolada())                                \
         QString motivoIsolada_;                                                                                        \
         if (!apoio::PrepararRedeIsolada(motivoIsolada_))                                                               \
             QSKIP(qPrintable(motivoIsolada_));                                                                         \
@@ -63,11 +68,5 @@ bool MontarTmpfs(const QString& pasta, const QString& opcoes, QString& motivo);
 
 #define APOIO_EM_MONTAGEM_ISOLADA()                                                                                    \
     do {                                                                                                               \
-        if (!apoio::DentroDaMontagemIsolada()) {                                                                       \
-            const apoio::ExecucaoIsolada execucaoIsolada_ = apoio::RodarNaMontagemIsolada();                           \
-            if (!execucaoIsolada_.motivoPulo.isEmpty())                                                                \
-                QSKIP(qPrintable(execucaoIsolada_.motivoPulo));                                                        \
-            QVERIFY2(execucaoIsolada_.sucesso, qPrintable(execucaoIsolada_.saida));                                    \
-            return;                                                                                                    \
-        }                                                                                                              \
+        APOIO_RODAR_ISOLADO_(apoio::DentroDaMontagemIsolada(), apoio::RodarNaMontagemIsolada())                        \
     } while (false)
