@@ -426,12 +426,12 @@ void RemoverNovosAbandonados(const QByteArray& caminho)
     const QFileInfo info(arquivo);
     const QString prefixo = info.fileName() + u'.';
     const QString sufixo = QString::fromLatin1(kSufixoNovo);
-    QDir pasta = info.absoluteDir();
-    const QStringList nomes =
-        pasta.entryList({prefixo + QStringLiteral("??????") + sufixo}, QDir::Files | QDir::Hidden | QDir::System);
+    const QDir pasta = info.absoluteDir();
+    // Compared as text: the file's own name may hold a wildcard.
     static const QRegularExpression aleatorio(QStringLiteral("^[A-Za-z0-9]{6}$"));
-    for (const QString& nome : nomes) {
-        if (!aleatorio.match(nome.mid(prefixo.size(), 6)).hasMatch())
+    for (const QString& nome : pasta.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (nome.size() != prefixo.size() + 6 + sufixo.size() || !nome.startsWith(prefixo) || !nome.endsWith(sufixo)
+            || !aleatorio.match(nome.mid(prefixo.size(), 6)).hasMatch())
             continue;
         const QByteArray candidato = QFile::encodeName(pasta.filePath(nome));
         const Descritor fd(::open(candidato.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
