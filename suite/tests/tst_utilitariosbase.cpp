@@ -484,10 +484,8 @@ private slots:
         APOIO_EM_MONTAGEM_ISOLADA();
         QFETCH(bool, pastaFechada);
         const QString pasta = Caminho(QStringLiteral("cheio"));
-        QVERIFY(QDir().mkpath(pasta));
-        QString motivo;
-        QVERIFY2(apoio::MontarTmpfs(pasta, QStringLiteral("size=16k,nr_inodes=16,mode=0755"), motivo),
-                 qPrintable(motivo));
+        const apoio::Tmpfs pequeno(pasta, 16 * 1024, 16);
+        QVERIFY2(pequeno.Montado(), qPrintable(pequeno.Motivo()));
         const QString arquivo = pasta + QStringLiteral("/transacao.ini");
         QVERIFY(Exportar(arquivo, 4));
         const QByteArray antes = Ler(arquivo);

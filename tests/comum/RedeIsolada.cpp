@@ -1,6 +1,7 @@
 #include "RedeIsolada.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QHash>
 #include <QNetworkInterface>
@@ -97,28 +98,11 @@ bool PrepararRedeIsolada(QString& motivo)
     return true;
 }
 
-bool DentroDaMontagemIsolada()
-{
-    return qEnvironmentVariableIsSet(kVariavelMontagem);
-}
-
-bool MontarTmpfs(const QString& pasta, const QString& opcoes, QString& motivo)
-{
-    if (::mount("tmpfs", QFile::encodeName(pasta).constData(), "tmpfs", MS_NOSUID | MS_NODEV,
-                opcoes.toLatin1().constData())
-        != 0) {
-        motivo = QStringLiteral("não foi possível montar um tmpfs em %1: %2")
-                     .arg(pasta, QString::fromLocal8Bit(std::strerror(errno)));
-        return false;
-    }
-    return true;
-}
-
 namespace {
 
-// The current test function run again under `unshare <opcao>`, with
-// `variavel` set so it knows it is inside.
-ExecucaoIsolada RodarEmNamespace(const QString& opcao, const char* variavel)
+// Runs the current test function (and data row) again under `unshare
+// <opcao>`, with `variavel` set so the run knows it is inside.
+ExecucaoIsolada RodarIsolado(const QString& opcao, const char* variavel)
 {
     ExecucaoIsolada r;
     if (geteuid() != 0) {
@@ -134,14 +118,13 @@ ExecucaoIsolada RodarEmNamespace(const QString& opcao, const char* variavel)
     if (!indisponiveis.contains(opcao)) {
         QProcess teste;
         teste.start(unshare, {opcao, QStringLiteral("true")});
-        indisponiveis[opcao] =
-            !teste.waitForFinished(10000) || teste.exitStatus() != QProcess::NormalExit || teste.exitCode() != 0
-                ? QStringLiteral("unshare %1 indisponível: %2")
-                      .arg(opcao, QString::fromLocal8Bit(teste.readAllStandardError()).trimmed())
-                : QString();
+        const bool ok = teste.waitForFinished(10000) && teste.exitStatus() == QProcess::NormalExit && teste.exitCode() == 0;
+        indisponiveis.insert(opcao, ok ? QString()
+                                       : QStringLiteral("unshare %1 indisponível: %2")
+                                             .arg(opcao, QString::fromLocal8Bit(teste.readAllStandardError()).trimmed()));
     }
-    if (!indisponiveis[opcao].isEmpty()) {
-        r.motivoPulo = indisponiveis[opcao];
+    if (!indisponiveis.value(opcao).isEmpty()) {
+        r.motivoPulo = indisponiveis.value(opcao);
         return r;
     }
 
@@ -158,8 +141,7 @@ ExecucaoIsolada RodarEmNamespace(const QString& opcao, const char* variavel)
     if (!filho.waitForFinished(100000)) {
         filho.kill();
         filho.waitForFinished(5000);
-        r.saida = QStringLiteral("a execução sob unshare %1 não terminou em 100 s:\n").arg(opcao)
-                  + QString::fromLocal8Bit(filho.readAll());
+        r.saida = QStringLiteral("a execução isolada não terminou em 100 s:\n") + QString::fromLocal8Bit(filho.readAll());
         return r;
     }
     r.saida = QString::fromLocal8Bit(filho.readAll());
@@ -176,12 +158,44 @@ ExecucaoIsolada RodarEmNamespace(const QString& opcao, const char* variavel)
 
 ExecucaoIsolada RodarNaRedeIsolada()
 {
-    return RodarEmNamespace(QStringLiteral("--net"), kVariavel);
+    return RodarIsolado(QStringLiteral("--net"), kVariavel);
+}
+
+bool DentroDaMontagemIsolada()
+{
+    return qEnvironmentVariableIsSet(kVariavelMontagem);
 }
 
 ExecucaoIsolada RodarNaMontagemIsolada()
 {
-    return RodarEmNamespace(QStringLiteral("--mount"), kVariavelMontagem);
+    // unshare makes the new mounts private: nothing reaches the machine's.
+    return RodarIsolado(QStringLiteral("--mount"), kVariavelMontagem);
+}
+
+Tmpfs::Tmpfs(const QString& pasta, qint64 bytes, qint64 inodes) : pasta_(pasta)
+{
+    // A mount made outside would stay on the machine.
+    if (!DentroDaMontagemIsolada()) {
+        motivo_ = QStringLiteral("um tmpfs só é montado dentro da montagem isolada");
+        return;
+    }
+    if (!QDir().mkpath(pasta)) {
+        motivo_ = QStringLiteral("não foi possível criar %1").arg(pasta);
+        return;
+    }
+    QByteArray opcoes = "size=" + QByteArray::number(bytes) + ",mode=0700";
+    if (inodes > 0)
+        opcoes += ",nr_inodes=" + QByteArray::number(inodes);
+    if (::mount("tmpfs", QFile::encodeName(pasta).constData(), "tmpfs", 0, opcoes.constData()) != 0)
+        motivo_ = QStringLiteral("não foi possível montar um tmpfs em %1: %2")
+                      .arg(pasta, QString::fromLocal8Bit(std::strerror(errno)));
+}
+
+// Unmounted before the run's scratch folder goes, which then goes whole.
+Tmpfs::~Tmpfs()
+{
+    if (Montado() && ::umount2(QFile::encodeName(pasta_).constData(), MNT_DETACH) != 0)
+        qWarning("não foi possível desmontar %s: %s", qPrintable(pasta_), std::strerror(errno));
 }
 
 }  // namespace apoio

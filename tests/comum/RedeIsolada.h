@@ -35,20 +35,41 @@ struct ExecucaoIsolada {
 // Runs the current test function (and data row) in a new namespace.
 ExecucaoIsolada RodarNaRedeIsolada();
 
-// The same for mounts: a test that needs a file system of its own (a small
-// tmpfs filled up) starts with APOIO_EM_MONTAGEM_ISOLADA() and runs again
-// under `unshare --mount`, where what it mounts is seen by no one else and
-// goes when it ends.
+// Tests that need a file system of their own (a small one to fill, a full
+// disk) run the same way under `unshare --mount`: what they mount is seen
+// by that run alone and goes with it.
+//
+//   void discoCheio()
+//   {
+//       APOIO_EM_MONTAGEM_ISOLADA();
+//       apoio::Tmpfs pequeno(pasta, 64 * 1024);
+//       QVERIFY2(pequeno.Montado(), qPrintable(pequeno.Motivo()));
+//       ...
+//   }
 bool DentroDaMontagemIsolada();
 ExecucaoIsolada RodarNaMontagemIsolada();
-// Inside: a tmpfs mounted over `pasta` with these options ("size=16k,
-// nr_inodes=8"); false with the reason otherwise.
-bool MontarTmpfs(const QString& pasta, const QString& opcoes, QString& motivo);
+
+// Inside only: a tmpfs of `bytes` on `pasta` (made if missing) for the
+// object's life; with `inodes`, no more than that many files (a disk where
+// no new file can be made).
+class Tmpfs {
+public:
+    Tmpfs(const QString& pasta, qint64 bytes, qint64 inodes = 0);
+    ~Tmpfs();
+    Tmpfs(const Tmpfs&) = delete;
+    Tmpfs& operator=(const Tmpfs&) = delete;
+    bool Montado() const { return motivo_.isEmpty(); }
+    QString Motivo() const { return motivo_; }
+
+private:
+    QString pasta_;
+    QString motivo_;
+};
 
 }  // namespace apoio
 
-// Unless inside already: the current test function run again under unshare,
-// its outcome this run's, and this run returns.
+// Runs the test function again inside (when not there yet) and ends this run
+// with the inner run's outcome.
 #define APOIO_RODAR_ISOLADO_(dentro, rodar)                                                                            \
     if (!(dentro)) {                                                                                                   \
         const apoio::ExecucaoIsolada execucaoIsolada_ = (rodar);                                                       \
