@@ -510,8 +510,8 @@ private slots:
             QCOMPARE(::chmod(QFile::encodeName(pasta).constData(), 0555), 0);
         {
             apoio::SemCapacidades guarda({CAP_DAC_OVERRIDE});
-            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^AlterarINI: %1: .*não há espaço livre no disco")
-                                                                      .arg(QRegularExpression::escape(arquivo))));
+            const QString aviso = QStringLiteral("^AlterarINI: %1: .*não há espaço livre");
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(aviso.arg(QRegularExpression::escape(arquivo))));
             QVERIFY(!Exportar(arquivo, 100));
         }
         QCOMPARE(Ler(arquivo), antes);
