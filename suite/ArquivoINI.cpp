@@ -505,9 +505,9 @@ bool GravarNoLugar(int fd, const QByteArray& antigo, const QByteArray& bytes, co
 
 // Replaces the locked file with the bytes: a new file beside it, given the
 // old one's owner and mode, renamed over it. Only where the folder refuses
-// a new file for lack of permission, or the owner cannot be kept, is the
-// file rewritten in place; any other failure (a full disk) leaves the file
-// as it was.
+// a new file for lack of permission (or its name would be too long), or
+// the owner cannot be kept, is the file rewritten in place; any other
+// failure (a full disk) leaves the file as it was.
 bool Substituir(ArquivoTravado& t, const QByteArray& antigo, const QByteArray& bytes, const QByteArray& espaco,
                 QString& motivo)
 {
@@ -520,7 +520,9 @@ bool Substituir(ArquivoTravado& t, const QByteArray& antigo, const QByteArray& b
     const Descritor novo(::mkostemps(modelo.data(), int(sizeof(kSufixoNovo) - 1), O_CLOEXEC));
     if (novo.Valor() < 0) {
         const int erro = errno;
-        if (erro != EACCES && erro != EPERM) {
+        // A name too long for the new file's additions is refused like a
+        // folder closed to it; a full disk or any other failure is not.
+        if (erro != EACCES && erro != EPERM && erro != ENAMETOOLONG) {
             motivo = QStringLiteral("não foi possível criar o arquivo novo (%1)").arg(ErroSistema(erro));
             return false;
         }
