@@ -5,7 +5,7 @@
 #include "ServidorHttpTeste.h"
 
 #include "app/Configuracao.h"
-#include "app/support/modUpdates.h"
+#include "app/support/nucleo/modUpdates.h"
 #include "suite/Utilitarios.h"
 
 #include <QCoreApplication>

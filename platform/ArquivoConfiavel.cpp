@@ -1,5 +1,6 @@
 #include "platform/ArquivoConfiavel.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <cerrno>
@@ -28,6 +29,34 @@ QString Falha(const struct stat& info, const QString& oque, bool acima = false)
     return QString();
 }
 
+// The folders of a path as it is written (links not resolved), from the one
+// holding its last part up to the root; "" with the reason when one fails.
+// The holding folder is held to the rule of the file's own folder: a link
+// there, replaced or planted by someone else, would lead anywhere.
+QString FalhaPastasDoNome(const QByteArray& absoluto)
+{
+    bool acima = false;
+    for (QByteArray pasta = absoluto; pasta.size() > 1;) {
+        // A link on the way, in a folder others may add to (with the
+        // sticky bit), is another user's when they made it.
+        struct stat link {};
+        if (::lstat(pasta.constData(), &link) == 0 && S_ISLNK(link.st_mode) && link.st_uid != ::geteuid()
+            && link.st_uid != 0)
+            return QStringLiteral("O link \"%1\" pertence a outro usuário (uid %2).")
+                .arg(QFile::decodeName(pasta))
+                .arg(link.st_uid);
+        pasta = pasta.left(qMax<qsizetype>(1, pasta.lastIndexOf('/')));
+        struct stat info {};
+        if (::stat(pasta.constData(), &info) != 0)
+            return QStringLiteral("A pasta \"%1\" não pôde ser lida.").arg(QFile::decodeName(pasta));
+        const QString falha = Falha(info, QStringLiteral("A pasta \"%1\"").arg(QFile::decodeName(pasta)), acima);
+        if (!falha.isEmpty())
+            return falha;
+        acima = true;
+    }
+    return QString();
+}
+
 }  // namespace
 
 QString CaminhoConfiavel(const QString& caminho, QString* motivo)
@@ -52,6 +81,17 @@ QString CaminhoConfiavel(const QString& caminho, QString* motivo)
     if (::lstat(arquivo.constData(), &info) != 0 || !S_ISREG(info.st_mode))
         return recusar(QStringLiteral("\"%1\" não é um arquivo comum.").arg(QFile::decodeName(arquivo)));
     QString falha = Falha(info, QStringLiteral("O arquivo \"%1\"").arg(QFile::decodeName(arquivo)));
+    if (!falha.isEmpty())
+        return recusar(falha);
+
+    // The path as named: a link is trusted no more than the folder that
+    // holds it (and the folders above), whatever it points at.
+    QByteArray absoluto = nativo;
+    if (!absoluto.startsWith('/'))
+        absoluto = QFile::encodeName(QDir::currentPath()) + '/' + absoluto;
+    while (absoluto.size() > 1 && absoluto.endsWith('/'))
+        absoluto.chop(1);
+    falha = FalhaPastasDoNome(absoluto);
     if (!falha.isEmpty())
         return recusar(falha);
 

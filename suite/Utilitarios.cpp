@@ -5,545 +5,20 @@
 #include "platform/Texto.h"
 #include "suite/ConexaoRede.h"
 #include "suite/Dialogos.h"
+#include "suite/UtilitariosBase.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QNetworkInterface>
-#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QStandardPaths>
-#include <QStringDecoder>
-#include <QStringEncoder>
 #include <QStringList>
 
-#include <openssl/evp.h>
-#include <openssl/rand.h>
-
-#include <atomic>
-#include <cerrno>
-#include <chrono>
 #include <cmath>
-#include <cstring>
-#include <optional>
-#include <thread>
-
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace orvessa {
-
-// A profile file as lines (named, so ConteudoINI can hold one).
-namespace ini {
-
-enum class Codificacao { Utf8, Utf8Bom, Windows1252, Utf16Le };
-
-struct Linha {
-    QByteArray bruto;  // the line as stored, with its line end
-    QString texto;     // decoded, without the line end
-};
-
-struct Arquivo {
-    Codificacao codificacao = Codificacao::Utf8;
-    QByteArray fimLinha = "\r\n";
-    QList<Linha> linhas;
-};
-
-}  // namespace ini
-
-namespace {
-
-bool Utf8Valido(const QByteArray& bytes)
-{
-    QStringDecoder decodificador(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString texto = decodificador(bytes);  // decoding is lazy: keep the result
-    return !decodificador.hasError();
-}
-
-// ---------------------------------------------------------------------------
-// Profile (ini) files. Written by hand rather than with QSettings: QSettings
-// escapes names ("Configura%E7%F5es") and rewrites the whole file, while
-// files shared with other programs must keep every other byte and carry
-// their names literally.
-
-using ini::Codificacao;
-using ini::Linha;
-using ArquivoIni = ini::Arquivo;
-
-QString Decodificar(const QByteArray& bytes, Codificacao c)
-{
-    return c == Codificacao::Windows1252 ? plataforma::DecodificarWindows1252(bytes) : QString::fromUtf8(bytes);
-}
-
-// UTF-16 files are handled as UTF-8 inside and converted back on writing.
-ArquivoIni Analisar(QByteArray conteudo)
-{
-    ArquivoIni ini;
-    if (conteudo.startsWith("\xEF\xBB\xBF")) {
-        ini.codificacao = Codificacao::Utf8Bom;
-        conteudo.remove(0, 3);
-    } else if (conteudo.startsWith("\xFF\xFE")) {
-        ini.codificacao = Codificacao::Utf16Le;
-        QStringDecoder utf16(QStringDecoder::Utf16LE);
-        const QString texto = utf16(conteudo.mid(2));
-        conteudo = texto.toUtf8();
-    } else if (!Utf8Valido(conteudo)) {
-        ini.codificacao = Codificacao::Windows1252;
-    }
-    if (conteudo.contains('\n') && !conteudo.contains("\r\n"))
-        ini.fimLinha = "\n";
-
-    qsizetype inicio = 0;
-    while (inicio < conteudo.size()) {
-        qsizetype fim = conteudo.indexOf('\n', inicio);
-        fim = fim < 0 ? conteudo.size() : fim + 1;
-        Linha linha;
-        linha.bruto = conteudo.mid(inicio, fim - inicio);
-        QByteArray sem = linha.bruto;
-        while (sem.endsWith('\n') || sem.endsWith('\r'))
-            sem.chop(1);
-        linha.texto = Decodificar(sem, ini.codificacao);
-        ini.linhas.append(linha);
-        inicio = fim;
-    }
-    return ini;
-}
-
-// The section name of "[name]" lines (leading blanks allowed).
-std::optional<QString> NomeSecao(const QString& texto)
-{
-    const QString t = texto.trimmed();
-    if (!t.startsWith(u'['))
-        return std::nullopt;
-    const qsizetype fecha = t.indexOf(u']');
-    if (fecha < 0)
-        return std::nullopt;
-    return t.mid(1, fecha - 1).trimmed();
-}
-
-bool Comentario(const QString& texto)
-{
-    const QString t = texto.trimmed();
-    return t.startsWith(u';') || t.startsWith(u'#');
-}
-
-struct Posicao {
-    qsizetype secao = -1;      // line of the section header
-    qsizetype ultimaChave = -1;  // last non-blank line of the section
-    qsizetype chave = -1;      // line of the key
-    QString nomeChave;         // the key as the file spells it
-};
-
-Posicao Localizar(const ArquivoIni& ini, const QString& secao, const QString& chave)
-{
-    Posicao p;
-    bool dentro = false;
-    for (qsizetype i = 0; i < ini.linhas.size(); ++i) {
-        const QString& texto = ini.linhas[i].texto;
-        if (auto nome = NomeSecao(texto)) {
-            if (dentro)
-                break;  // only the first section of that name counts
-            if (nome->compare(secao, Qt::CaseInsensitive) == 0) {
-                dentro = true;
-                p.secao = i;
-                p.ultimaChave = i;
-            }
-            continue;
-        }
-        if (!dentro)
-            continue;
-        if (!texto.trimmed().isEmpty())
-            p.ultimaChave = i;
-        if (p.chave >= 0 || Comentario(texto))
-            continue;
-        const qsizetype igual = texto.indexOf(u'=');
-        if (igual < 0)
-            continue;
-        const QString nome = texto.left(igual).trimmed();
-        if (nome.compare(chave, Qt::CaseInsensitive) == 0) {
-            p.chave = i;
-            p.nomeChave = nome;
-        }
-    }
-    return p;
-}
-
-QString ValorDaLinha(const QString& texto)
-{
-    QString valor = texto.mid(texto.indexOf(u'=') + 1).trimmed();
-    // As the profile functions do, one pair of enclosing quotes is dropped.
-    if (valor.size() >= 2 && (valor.front() == u'"' || valor.front() == u'\'') && valor.back() == valor.front())
-        valor = valor.mid(1, valor.size() - 2);
-    return valor;
-}
-
-// The file's bytes in its own encoding (and byte-order mark).
-QByteArray Serializar(const ArquivoIni& ini)
-{
-    QByteArray saida;
-    for (const Linha& l : ini.linhas)
-        saida += l.bruto;
-    if (ini.codificacao == Codificacao::Utf8Bom)
-        return QByteArray("\xEF\xBB\xBF") + saida;
-    if (ini.codificacao == Codificacao::Utf16Le) {
-        QStringEncoder utf16(QStringEncoder::Utf16LE);
-        const QByteArray bytes = utf16(QString::fromUtf8(saida));
-        return QByteArray("\xFF\xFE") + bytes;
-    }
-    return saida;
-}
-
-// ---------------------------------------------------------------------------
-// Locked reading and writing. A writer holds an exclusive flock on the file
-// itself from its reading to its replace; the replace puts a new file under
-// the name, so a writer that waited on the old one finds the name moved on
-// and locks again. Readers hold a shared lock, so a file rewritten in place
-// is never read half done.
-
-constexpr int kEsperaTravaMs = 10000;
-
-QString ErroSistema(int erro)
-{
-    return qt_error_string(erro);
-}
-
-class Descritor {
-public:
-    Descritor() = default;
-    explicit Descritor(int fd) : fd_(fd) {}
-    ~Descritor() { Fechar(); }
-    Descritor(const Descritor&) = delete;
-    Descritor& operator=(const Descritor&) = delete;
-    int Valor() const { return fd_; }
-    void Trocar(int fd)
-    {
-        Fechar();
-        fd_ = fd;
-    }
-
-private:
-    void Fechar()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-        fd_ = -1;
-    }
-    int fd_ = -1;
-};
-
-// flock with a deadline: a program hung while holding the file holds us for
-// a while, not for ever. A file system without locks is used unlocked.
-enum class Trava { Obtida, SemSuporte, Esgotada };
-
-Trava Travar(int fd, int operacao, QString& motivo)
-{
-    QElapsedTimer relogio;
-    relogio.start();
-    for (;;) {
-        if (::flock(fd, operacao | LOCK_NB) == 0)
-            return Trava::Obtida;
-        const int erro = errno;
-        if (erro == EINTR)
-            continue;
-        if (erro != EWOULDBLOCK) {
-            motivo = QStringLiteral("o arquivo não aceita trava (%1)").arg(ErroSistema(erro));
-            return Trava::SemSuporte;
-        }
-        if (relogio.elapsed() >= kEsperaTravaMs) {
-            motivo = QStringLiteral("o arquivo continua em uso por outro programa");
-            return Trava::Esgotada;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-}
-
-bool LerDescritor(int fd, QByteArray& conteudo, QString& motivo)
-{
-    conteudo.clear();
-    QByteArray bloco(64 * 1024, Qt::Uninitialized);
-    for (;;) {
-        const ssize_t lidos = ::pread(fd, bloco.data(), size_t(bloco.size()), off_t(conteudo.size()));
-        if (lidos < 0 && errno == EINTR)
-            continue;
-        if (lidos < 0) {
-            motivo = ErroSistema(errno);
-            return false;
-        }
-        if (lidos == 0)
-            return true;
-        conteudo.append(bloco.constData(), lidos);
-    }
-}
-
-bool EscreverDescritor(int fd, const QByteArray& bytes, QString& motivo)
-{
-    qsizetype feito = 0;
-    while (feito < bytes.size()) {
-        const ssize_t escritos = ::pwrite(fd, bytes.constData() + feito, size_t(bytes.size() - feito), off_t(feito));
-        if (escritos < 0 && errno == EINTR)
-            continue;
-        if (escritos < 0) {
-            motivo = ErroSistema(errno);
-            return false;
-        }
-        feito += escritos;
-    }
-    return true;
-}
-
-bool ArquivoComum(int fd, struct stat& info, QString& motivo)
-{
-    if (::fstat(fd, &info) != 0) {
-        motivo = ErroSistema(errno);
-        return false;
-    }
-    if (!S_ISREG(info.st_mode)) {
-        motivo = ErroSistema(S_ISDIR(info.st_mode) ? EISDIR : EINVAL);
-        return false;
-    }
-    return true;
-}
-
-// The bytes of a file, read under a shared lock.
-bool LerArquivo(const QString& caminho, QByteArray& conteudo, QString* erro = nullptr)
-{
-    QString motivo;
-    const Descritor fd(::open(QFile::encodeName(caminho).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    struct stat info {};
-    bool lido = false;
-    if (fd.Valor() < 0)
-        motivo = ErroSistema(errno);
-    else if (ArquivoComum(fd.Valor(), info, motivo)) {
-        if (Travar(fd.Valor(), LOCK_SH, motivo) == Trava::Esgotada)
-            qWarning("LerINI: %s: %s; lido assim mesmo", qPrintable(caminho), qPrintable(motivo));
-        lido = LerDescritor(fd.Valor(), conteudo, motivo);
-    }
-    if (!lido && erro)
-        *erro = motivo;
-    return lido;
-}
-
-bool Existe(const QByteArray& nome)
-{
-    struct stat info {};
-    return ::stat(nome.constData(), &info) == 0;
-}
-
-// A file a writer holds: open (for writing where it may be), locked, and
-// still the one under its name.
-struct ArquivoTravado {
-    Descritor fd;
-    struct stat info {};
-    QString semGravacao;  // why it could not be opened for writing; empty when it could
-    QByteArray caminho;   // the file itself, links followed
-    bool criado = false;  // made empty by this writer
-};
-
-bool AbrirTravado(const QString& arquivo, ArquivoTravado& t, QString& motivo)
-{
-    const QByteArray nome = QFile::encodeName(arquivo);
-    QElapsedTimer relogio;
-    relogio.start();
-    for (;;) {
-        t.criado = false;
-        t.semGravacao.clear();
-        int fd = ::open(nome.constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
-        int erro = errno;
-        if (fd < 0 && erro != ENOENT && Existe(nome)) {
-            t.semGravacao = ErroSistema(erro);
-            fd = ::open(nome.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-            erro = errno;
-        } else if (fd < 0 && erro == ENOENT) {
-            // O_EXCL tells whether this writer made the file; a link to
-            // nowhere gets its target made, as a plain open would.
-            struct stat link {};
-            const bool ehLink = ::lstat(nome.constData(), &link) == 0 && S_ISLNK(link.st_mode);
-            fd = ::open(nome.constData(), O_RDWR | O_CREAT | (ehLink ? 0 : O_EXCL) | O_NONBLOCK | O_CLOEXEC, 0666);
-            erro = errno;
-            if (fd < 0 && erro == EEXIST && relogio.elapsed() < kEsperaTravaMs)
-                continue;  // made by another writer meanwhile
-            t.criado = fd >= 0;
-        }
-        if (fd < 0) {
-            motivo = Existe(nome) ? QStringLiteral("o arquivo existe mas não pôde ser lido (%1)").arg(ErroSistema(erro))
-                                  : QStringLiteral("não foi possível criar o arquivo (%1)").arg(ErroSistema(erro));
-            return false;
-        }
-        t.fd.Trocar(fd);
-        QString erroComum;
-        if (!ArquivoComum(fd, t.info, erroComum)) {
-            motivo = QStringLiteral("o arquivo existe mas não pôde ser lido (%1)").arg(erroComum);
-            return false;
-        }
-        const Trava trava = Travar(fd, LOCK_EX, motivo);
-        if (trava == Trava::Esgotada)
-            return false;
-        if (trava == Trava::SemSuporte)
-            qWarning("Utilitarios: %s: %s; gravado sem trava", qPrintable(arquivo), qPrintable(motivo));
-        // Replaced (or removed) while we waited: the lock is on a file no
-        // longer under the name.
-        struct stat atual {};
-        const bool mesmo = ::fstat(fd, &t.info) == 0 && t.info.st_nlink > 0
-                           && ::stat(nome.constData(), &atual) == 0 && atual.st_dev == t.info.st_dev
-                           && atual.st_ino == t.info.st_ino;
-        if (mesmo) {
-            t.caminho = QFile::encodeName(QFileInfo(arquivo).canonicalFilePath());
-            if (!t.caminho.isEmpty())
-                return true;
-        }
-        if (relogio.elapsed() >= kEsperaTravaMs) {
-            motivo = QStringLiteral("o arquivo continua em uso por outro programa");
-            return false;
-        }
-    }
-}
-
-// Replaces the locked file with the bytes: a new file beside it, given the
-// old one's owner and mode, renamed over it. Where the folder takes no new
-// file, or the owner cannot be kept, the file itself is rewritten: the
-// bytes go over the old ones, then the rest is cut, so a full disk can only
-// fail the growth.
-bool Substituir(ArquivoTravado& t, const QByteArray& bytes, QString& motivo)
-{
-    if (!t.semGravacao.isEmpty()) {
-        motivo = QStringLiteral("o arquivo não permite gravação (%1)").arg(t.semGravacao);
-        return false;
-    }
-    QByteArray modelo = t.caminho + ".XXXXXX";
-    QString semNovo;
-    const Descritor novo(::mkostemp(modelo.data(), O_CLOEXEC));
-    if (novo.Valor() < 0) {
-        semNovo = ErroSistema(errno);
-    } else {
-        struct stat info {};
-        const bool dono = ::fstat(novo.Valor(), &info) == 0
-                          && ((info.st_uid == t.info.st_uid && info.st_gid == t.info.st_gid)
-                              || ::fchown(novo.Valor(), t.info.st_uid, t.info.st_gid) == 0);
-        if (dono) {
-            // The mode after the owner: a change of owner clears set-id bits.
-            QString erro;
-            if (!EscreverDescritor(novo.Valor(), bytes, erro)) {
-                motivo = QStringLiteral("não foi possível escrever (%1)").arg(erro);
-            } else if (::fchmod(novo.Valor(), t.info.st_mode & 07777) != 0 || ::fsync(novo.Valor()) != 0
-                       || ::rename(modelo.constData(), t.caminho.constData()) != 0) {
-                motivo = QStringLiteral("não foi possível concluir a gravação (%1)").arg(ErroSistema(errno));
-            } else {
-                return true;
-            }
-            ::unlink(modelo.constData());
-            return false;
-        }
-        semNovo = QStringLiteral("o dono do arquivo não pode ser mantido");
-        ::unlink(modelo.constData());
-    }
-    QString erro;
-    if (EscreverDescritor(t.fd.Valor(), bytes, erro)) {
-        if (::ftruncate(t.fd.Valor(), off_t(bytes.size())) == 0 && ::fsync(t.fd.Valor()) == 0)
-            return true;
-        erro = ErroSistema(errno);
-    }
-    motivo = QStringLiteral("não foi possível criar o arquivo (%1) nem gravá-lo no lugar (%2)").arg(semNovo, erro);
-    return false;
-}
-
-// Reads, changes and writes the file under its lock; false with the reason.
-bool Alterar(const QString& arquivo, const std::function<bool(ConteudoINI&)>& alteracao, QString& motivo)
-{
-    auto recusada = [&](const ConteudoINI& conteudo) {
-        motivo = conteudo.Motivo().isEmpty() ? QStringLiteral("alteração recusada") : conteudo.Motivo();
-        return false;
-    };
-    if (arquivo.isEmpty()) {
-        motivo = QStringLiteral("nenhum arquivo indicado");
-        return false;
-    }
-    // A change that changes nothing makes no file.
-    struct stat info {};
-    if (::stat(QFile::encodeName(arquivo).constData(), &info) != 0 && (errno == ENOENT || errno == ENOTDIR)) {
-        ArquivoIni vazio;
-        ConteudoINI conteudo(vazio);
-        if (!alteracao(conteudo))
-            return recusada(conteudo);
-        if (!conteudo.Alterado())
-            return true;
-    }
-
-    ArquivoTravado t;
-    if (!AbrirTravado(arquivo, t, motivo))
-        return false;
-    QByteArray bytes;
-    QString erro;
-    bool ok = LerDescritor(t.fd.Valor(), bytes, erro);
-    ArquivoIni ini = Analisar(bytes);
-    ConteudoINI conteudo(ini);
-    if (!ok)
-        motivo = QStringLiteral("o arquivo existe mas não pôde ser lido (%1)").arg(erro);
-    else if (!(ok = alteracao(conteudo)))
-        recusada(conteudo);
-    else if (conteudo.Alterado())
-        ok = Substituir(t, Serializar(ini), motivo);
-    // No empty file is left behind by a writer that made it.
-    if (t.criado && !(ok && conteudo.Alterado()))
-        ::unlink(t.caminho.constData());
-    return ok;
-}
-
-// ---------------------------------------------------------------------------
-// Cipher.
-
-constexpr int kTamanhoNonce = 12;
-constexpr int kTamanhoTag = 16;
-constexpr int kIteracoes = 20000;
-constexpr char kChavePadrao[] = "Orvessa::chave-interna/2013r#utilitarios";
-constexpr unsigned char kSal[] = {0x4f, 0x72, 0x76, 0x65, 0x73, 0x73, 0x61, 0x2d,
-                                  0x73, 0x61, 0x6c, 0x2d, 0x41, 0x45, 0x53, 0x01};
-
-bool DerivarChave(const QString& chave, unsigned char saida[32])
-{
-    // Callers encipher field after field with one key (on every key press):
-    // the last derivation of each thread is kept.
-    struct Derivada {
-        QByteArray texto;
-        unsigned char chave[32];
-        bool valida = false;
-    };
-    thread_local Derivada ultima;
-    const QByteArray texto = chave.isEmpty() ? QByteArray(kChavePadrao) : chave.toUtf8();
-    if (!ultima.valida || ultima.texto != texto) {
-        ultima.valida = false;
-        if (PKCS5_PBKDF2_HMAC(texto.constData(), int(texto.size()), kSal, int(sizeof(kSal)), kIteracoes,
-                              EVP_sha256(), 32, ultima.chave) != 1)
-            return false;
-        ultima.texto = texto;
-        ultima.valida = true;
-    }
-    std::memcpy(saida, ultima.chave, 32);
-    return true;
-}
-
-struct Contexto {
-    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
-    ~Contexto() { EVP_CIPHER_CTX_free(ctx); }
-};
-
-// ---------------------------------------------------------------------------
-
-QString Base36(quint64 valor, int largura = 0)
-{
-    QString texto = QString::number(valor, 36);
-    while (texto.size() < largura)
-        texto.prepend(u'0');
-    return texto;
-}
-
-}  // namespace
-
-// ---------------------------------------------------------------------------
 
 Utilitarios::Utilitarios() = default;
 
@@ -566,7 +41,7 @@ int Utilitarios::CaixaMensagemAviso(const QString& texto, int estilo, const QStr
 
 bool Utilitarios::ArquivoExiste(const QString& caminho, int) const
 {
-    return !caminho.isEmpty() && QFileInfo(caminho).isFile();
+    return orvessa::ArquivoExiste(caminho);
 }
 
 void Utilitarios::ExcluirArquivo(const QString& caminho) const
@@ -593,16 +68,7 @@ void Utilitarios::DefinirDiretorioTemporario(const QString& pasta)
 
 QString Utilitarios::GerarAleatorio(const QString& separador, int quantidade, int maximo) const
 {
-    static std::atomic<quint64> contador{0};
-    QRandomGenerator* gerador = QRandomGenerator::global();
-    const quint32 limite = maximo < 0 ? 0u : quint32(maximo);
-    QStringList partes;
-    for (int i = 0; i < quantidade; ++i)
-        partes << QString::number(gerador->bounded(limite + 1));
-    // The numbers alone repeat often (one of 0..99); a counter makes every
-    // call of this process differ, a random tail separates processes.
-    partes << Base36(contador.fetch_add(1) + 1) + Base36(gerador->bounded(quint32(2176782336u)), 6);
-    return partes.join(separador);
+    return orvessa::GerarAleatorio(separador, quantidade, maximo);
 }
 
 void Utilitarios::EncerrarProcesso(const QString& imagem) const
@@ -638,198 +104,47 @@ void Utilitarios::DefinirVerificadorConexao(std::function<bool()> verificador)
     orvessa::DefinirVerificadorConexao(std::move(verificador));
 }
 
+// The ini engine, the date forms and the cipher need no widgets: they live
+// in the suite's base library.
 QString Utilitarios::LerINI(const QString& arquivo, const QString& secao, const QString& chave) const
 {
-    QByteArray conteudo;
-    if (!LerArquivo(arquivo, conteudo))
-        return QString();
-    const ArquivoIni ini = Analisar(conteudo);
-    const Posicao p = Localizar(ini, secao.trimmed(), chave.trimmed());
-    return p.chave < 0 ? QString() : ValorDaLinha(ini.linhas[p.chave].texto);
-}
-
-QString ConteudoINI::Ler(const QString& secao, const QString& chave) const
-{
-    const Posicao p = Localizar(arquivo_, secao.trimmed(), chave.trimmed());
-    return p.chave < 0 ? QString() : ValorDaLinha(arquivo_.linhas[p.chave].texto);
-}
-
-bool ConteudoINI::Gravar(const QString& secao, const QString& chave, const QString& valor)
-{
-    const QString nomeSecao = secao.trimmed();
-    const QString nomeChave = chave.trimmed();
-    // Names that would change the file's structure are refused.
-    static const QRegularExpression quebra(QStringLiteral("[\\r\\n]"));
-    if (nomeSecao.isEmpty() || nomeSecao.contains(u']') || nomeSecao.contains(quebra)) {
-        motivo_ = QStringLiteral("nome de seção recusado");
-        return false;
-    }
-    if (nomeChave.isEmpty() || nomeChave.contains(u'=') || nomeChave.contains(quebra) || nomeChave.startsWith(u'[')
-        || nomeChave.startsWith(u';') || nomeChave.startsWith(u'#')) {
-        motivo_ = QStringLiteral("nome de chave recusado");
-        return false;
-    }
-    // A value is one line: a line break would start a line of its own.
-    QString textoValor = valor;
-    textoValor.replace(QLatin1String("\r\n"), QLatin1String(" "));
-    textoValor.replace(quebra, QStringLiteral(" "));
-
-    ArquivoIni& ini = arquivo_;
-    // New lines go in the file's own encoding; when Windows-1252 cannot carry
-    // the text the whole file moves to UTF-8 rather than lose characters.
-    auto codificar = [&](const QString& texto) -> std::optional<QByteArray> {
-        if (ini.codificacao == Codificacao::Windows1252)
-            return plataforma::CodificarWindows1252(texto);
-        return texto.toUtf8();
-    };
-    auto linhaNova = [&](const QString& texto, const QByteArray& fim) -> Linha {
-        auto bytes = codificar(texto);
-        if (!bytes) {
-            for (Linha& l : ini.linhas) {
-                const qsizetype semFim = l.bruto.size() - (l.bruto.endsWith("\r\n") ? 2 : l.bruto.endsWith('\n') ? 1 : 0);
-                l.bruto = l.texto.toUtf8() + l.bruto.mid(semFim);
-            }
-            ini.codificacao = Codificacao::Utf8;
-            bytes = texto.toUtf8();
-        }
-        return Linha{*bytes + fim, texto};
-    };
-    auto garantirFimLinha = [&](qsizetype indice) {
-        Linha& l = ini.linhas[indice];
-        if (!l.bruto.endsWith('\n'))
-            l.bruto += ini.fimLinha;
-    };
-
-    const Posicao p = Localizar(ini, nomeSecao, nomeChave);
-    if (p.chave >= 0) {
-        // The line keeps its own line end (or none, when it was the last).
-        const QByteArray antigo = ini.linhas[p.chave].bruto;
-        const QByteArray fim = antigo.endsWith("\r\n") ? QByteArray("\r\n")
-                               : antigo.endsWith('\n')  ? QByteArray("\n")
-                                                        : QByteArray();
-        const Codificacao antes = ini.codificacao;
-        ini.linhas[p.chave] = linhaNova(p.nomeChave + u'=' + textoValor, fim);
-        alterado_ = alterado_ || ini.linhas[p.chave].bruto != antigo || ini.codificacao != antes;
-        return true;
-    }
-    if (p.secao >= 0) {
-        garantirFimLinha(p.ultimaChave);
-        const Linha nova = linhaNova(nomeChave + u'=' + textoValor, ini.fimLinha);
-        ini.linhas.insert(p.ultimaChave + 1, nova);
-    } else {
-        if (!ini.linhas.isEmpty()) {
-            garantirFimLinha(ini.linhas.size() - 1);
-            if (!ini.linhas.back().texto.trimmed().isEmpty())
-                ini.linhas.append(Linha{ini.fimLinha, QString()});
-        }
-        const Linha cabecalho = linhaNova(u'[' + nomeSecao + u']', ini.fimLinha);
-        ini.linhas.append(cabecalho);
-        ini.linhas.append(linhaNova(nomeChave + u'=' + textoValor, ini.fimLinha));
-    }
-    alterado_ = true;
-    return true;
-}
-
-void ConteudoINI::RemoverSecao(const QString& secao)
-{
-    const QString nomeSecao = secao.trimmed();
-    // A section runs from its header to the next header; every section of
-    // that name goes, so no later one of the same name comes to light.
-    bool dentro = false, removeu = false;
-    QList<Linha> mantidas;
-    for (const Linha& l : arquivo_.linhas) {
-        if (auto nome = NomeSecao(l.texto))
-            dentro = nome->compare(nomeSecao, Qt::CaseInsensitive) == 0;
-        if (dentro)
-            removeu = true;
-        else
-            mantidas.append(l);
-    }
-    if (!removeu)
-        return;
-    arquivo_.linhas = mantidas;
-    alterado_ = true;
+    return orvessa::LerINI(arquivo, secao, chave);
 }
 
 bool Utilitarios::GravarINI(const QString& arquivo, const QString& secao, const QString& chave,
                             const QString& valor) const
 {
-    QString motivo;
-    if (Alterar(arquivo, [&](ConteudoINI& conteudo) { return conteudo.Gravar(secao, chave, valor); }, motivo))
-        return true;
-    qWarning("GravarINI: %s [%s] %s: %s", qPrintable(arquivo), qPrintable(secao), qPrintable(chave),
-             qPrintable(motivo));
-    return false;
+    return orvessa::GravarINI(arquivo, secao, chave, valor);
 }
 
 bool Utilitarios::RemoverSecaoINI(const QString& arquivo, const QString& secao) const
 {
-    QString motivo;
-    auto remover = [&](ConteudoINI& conteudo) {
-        conteudo.RemoverSecao(secao);
-        return true;
-    };
-    if (Alterar(arquivo, remover, motivo))
-        return true;
-    qWarning("RemoverSecaoINI: %s: %s", qPrintable(arquivo), qPrintable(motivo));
-    return false;
+    return orvessa::RemoverSecaoINI(arquivo, secao);
 }
 
 bool Utilitarios::AlterarINI(const QString& arquivo, const std::function<bool(ConteudoINI&)>& alteracao) const
 {
-    QString motivo;
-    if (Alterar(arquivo, alteracao, motivo))
-        return true;
-    qWarning("AlterarINI: %s: %s", qPrintable(arquivo), qPrintable(motivo));
-    return false;
+    return orvessa::AlterarINI(arquivo, alteracao);
 }
 
 bool Utilitarios::ValidarData(const QString& texto, int codigo) const
 {
-    const QString t = texto.trimmed();
-    if (codigo == 25) {
-        static const QRegularExpression forma(QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})$"));
-        const auto m = forma.match(t);
-        return m.hasMatch() && QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt()).isValid();
-    }
-    if (codigo == 60) {
-        static const QRegularExpression forma(QStringLiteral("^(\\d{1,2})/(\\d{2}|\\d{4})$"));
-        const auto m = forma.match(t);
-        if (!m.hasMatch())
-            return false;
-        const int mes = m.captured(1).toInt();
-        const int ano = m.captured(2).toInt();
-        return mes >= 1 && mes <= 12 && (m.captured(2).size() == 2 || ano >= 1900);
-    }
-    return false;
+    return orvessa::ValidarData(texto, codigo);
 }
 
 QString Utilitarios::FormatarData(const QDate& data, const QString& formato) const
 {
-    if (!data.isValid())
-        return QString();
-    auto doisDigitos = [](int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); };
-    QString saida;
-    for (qsizetype i = 0; i < formato.size();) {
-        const QStringView resto = QStringView(formato).mid(i);
-        if (resto.startsWith(u"YYYY", Qt::CaseInsensitive)) {
-            saida += QStringLiteral("%1").arg(data.year(), 4, 10, QLatin1Char('0'));
-            i += 4;
-        } else if (resto.startsWith(u"YY", Qt::CaseInsensitive)) {
-            saida += doisDigitos(data.year() % 100);
-            i += 2;
-        } else if (resto.startsWith(u"MM", Qt::CaseInsensitive)) {
-            saida += doisDigitos(data.month());
-            i += 2;
-        } else if (resto.startsWith(u"DD", Qt::CaseInsensitive)) {
-            saida += doisDigitos(data.day());
-            i += 2;
-        } else {
-            saida += formato[i];
-            ++i;
-        }
-    }
-    return saida;
+    return orvessa::FormatarData(data, formato);
+}
+
+QString Utilitarios::Cifrar(const QString& texto, const QString& chave) const
+{
+    return orvessa::Cifrar(texto, chave);
+}
+
+QString Utilitarios::Decifrar(const QString& hex, const QString& chave) const
+{
+    return orvessa::Decifrar(hex, chave);
 }
 
 bool Utilitarios::ValidarCPF(const QString& texto) const
@@ -881,79 +196,6 @@ QString Utilitarios::FormatarTamanho(double bytes) const
         ++unidade;
     }
     return local.toString(valor, 'f', 1) + u' ' + QLatin1String(unidades[unidade]);
-}
-
-QString Utilitarios::Cifrar(const QString& texto, const QString& chave) const
-{
-    unsigned char k[32];
-    unsigned char nonce[kTamanhoNonce];
-    if (!DerivarChave(chave, k) || RAND_bytes(nonce, kTamanhoNonce) != 1)
-        return QString();
-    const QByteArray claro = texto.toUtf8();
-    QByteArray cifrado(claro.size() + 16, '\0');
-    unsigned char tag[kTamanhoTag];
-    Contexto c;
-    int n = 0;
-    int total = 0;
-    if (!c.ctx || EVP_EncryptInit_ex(c.ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1
-        || EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_IVLEN, kTamanhoNonce, nullptr) != 1
-        || EVP_EncryptInit_ex(c.ctx, nullptr, nullptr, k, nonce) != 1)
-        return QString();
-    if (!claro.isEmpty()) {
-        if (EVP_EncryptUpdate(c.ctx, reinterpret_cast<unsigned char*>(cifrado.data()), &n,
-                              reinterpret_cast<const unsigned char*>(claro.constData()), int(claro.size())) != 1)
-            return QString();
-        total = n;
-    }
-    if (EVP_EncryptFinal_ex(c.ctx, reinterpret_cast<unsigned char*>(cifrado.data()) + total, &n) != 1)
-        return QString();
-    total += n;
-    if (EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_GET_TAG, kTamanhoTag, tag) != 1)
-        return QString();
-    cifrado.resize(total);
-    const QByteArray tudo = QByteArray(reinterpret_cast<const char*>(nonce), kTamanhoNonce) + cifrado
-                            + QByteArray(reinterpret_cast<const char*>(tag), kTamanhoTag);
-    return QString::fromLatin1(tudo.toHex().toUpper());
-}
-
-QString Utilitarios::Decifrar(const QString& hex, const QString& chave) const
-{
-    const QString t = hex.trimmed();
-    if (t.size() % 2 != 0 || t.size() < 2 * (kTamanhoNonce + kTamanhoTag))
-        return QString();
-    for (QChar ch : t)
-        if (!((ch >= u'0' && ch <= u'9') || (ch >= u'A' && ch <= u'F') || (ch >= u'a' && ch <= u'f')))
-            return QString();
-    const QByteArray tudo = QByteArray::fromHex(t.toLatin1());
-    const qsizetype tamanho = tudo.size() - kTamanhoNonce - kTamanhoTag;
-    const auto* dados = reinterpret_cast<const unsigned char*>(tudo.constData());
-    unsigned char k[32];
-    if (!DerivarChave(chave, k))
-        return QString();
-    QByteArray claro(tamanho + 16, '\0');
-    unsigned char tag[kTamanhoTag];
-    memcpy(tag, dados + kTamanhoNonce + tamanho, kTamanhoTag);
-    Contexto c;
-    int n = 0;
-    int total = 0;
-    if (!c.ctx || EVP_DecryptInit_ex(c.ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1
-        || EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_IVLEN, kTamanhoNonce, nullptr) != 1
-        || EVP_DecryptInit_ex(c.ctx, nullptr, nullptr, k, dados) != 1)
-        return QString();
-    if (tamanho > 0) {
-        if (EVP_DecryptUpdate(c.ctx, reinterpret_cast<unsigned char*>(claro.data()), &n, dados + kTamanhoNonce,
-                              int(tamanho)) != 1)
-            return QString();
-        total = n;
-    }
-    if (EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_TAG, kTamanhoTag, tag) != 1)
-        return QString();
-    // The tag check: a wrong key or a changed digit ends here.
-    if (EVP_DecryptFinal_ex(c.ctx, reinterpret_cast<unsigned char*>(claro.data()) + total, &n) != 1)
-        return QString();
-    total += n;
-    claro.resize(total);
-    return QString::fromUtf8(claro);
 }
 
 QString Utilitarios::NormalizarTexto(const QString& texto) const

@@ -1,5 +1,6 @@
 #pragma once
 // The suite's global utility object.
+#include "suite/ArquivoINI.h"
 #include "suite/Exporta.h"
 
 #include <QDate>
@@ -7,31 +8,6 @@
 #include <functional>
 
 namespace orvessa {
-
-namespace ini {
-struct Arquivo;
-}
-
-// A profile file's content while AlterarINI holds the file: read and changed
-// with the rules of LerINI, GravarINI and RemoverSecaoINI.
-class ORVESSA_EXPORT ConteudoINI {
-public:
-    explicit ConteudoINI(ini::Arquivo& arquivo) : arquivo_(arquivo) {}
-
-    QString Ler(const QString& secao, const QString& chave) const;
-    // False, with the reason in Motivo(), for a name that would change the
-    // file's structure.
-    bool Gravar(const QString& secao, const QString& chave, const QString& valor);
-    void RemoverSecao(const QString& secao);
-
-    bool Alterado() const { return alterado_; }
-    const QString& Motivo() const { return motivo_; }
-
-private:
-    ini::Arquivo& arquivo_;
-    bool alterado_ = false;
-    QString motivo_;
-};
 
 // The fixed appearance list every message-box call passes after the title.
 struct AparenciaCaixa {
@@ -66,27 +42,11 @@ public:
     bool ConexaoInternetAtiva() const;
     void DefinirVerificadorConexao(std::function<bool()> verificador);
 
-    // Windows profile (ini) rules: sections and keys found without regard to
-    // case, names written literally, the rest of the file kept.
-    // GravarINI answers whether the value reached the file; when it did not,
-    // the reason (naming the file) goes to qWarning.
+    // The ini engine of suite/ArquivoINI.h, with its rules.
     QString LerINI(const QString& arquivo, const QString& secao, const QString& chave) const;
     bool GravarINI(const QString& arquivo, const QString& secao, const QString& chave,
                    const QString& valor) const;
-
-    // Removes every section of that name with its keys, the rest of the file
-    // kept; a missing file or section is left as it is. False, with the
-    // reason in the log, when the file could not be read or written.
     bool RemoverSecaoINI(const QString& arquivo, const QString& secao) const;
-
-    // Several changes as one: reads the file, lets `alteracao` change it and
-    // replaces it once, holding the file's lock throughout, so writers of
-    // other threads and processes never interleave (LerINI waits for them).
-    // Nothing is written when `alteracao` answers false or changes nothing;
-    // on a missing file it may run twice, the second time on what the lock
-    // found. The answer says whether the change reached the file; why not
-    // goes to qWarning. Every write keeps the file's mode and owner; where
-    // the folder takes no new file, a writable file is rewritten in place.
     bool AlterarINI(const QString& arquivo, const std::function<bool(ConteudoINI&)>& alteracao) const;
 
     bool ValidarData(const QString& texto, int codigo) const;  // 25 YYYY-MM-DD, 60 MM/YYYY

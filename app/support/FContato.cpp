@@ -1,7 +1,7 @@
 #include "app/support/FContato.h"
 
 #include "app/Configuracao.h"
-#include "app/support/InformacoesComputador.h"
+#include "app/support/nucleo/InformacoesComputador.h"
 #include "app/support/clsSendMail.h"
 #include "app/workbench/modComum.h"
 #include "app/workbench/modErros.h"
@@ -323,6 +323,9 @@ void FContato::EnviarMensagem()
     pgbTotal_->setVisible(true);
 
     InformacoesComputador info;
+    DefinirPonteiroTela(Ponteiro::SetaEAmpulheta);
+    info.CarregarInformacoesComputador();
+    DefinirPonteiroTela(Ponteiro::Padrao);
     const QString corpo = MensagemContato(txtNome_->Texto(), txtEmail_->Texto(), txtTelefone_->Texto(),
                                           txtMensagem_->Texto(), info);
     QPointer<FContato> eu(this);

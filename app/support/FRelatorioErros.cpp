@@ -2,7 +2,7 @@
 
 #include "app/support/XTelaAssistenteAtualizacoes.h"
 #include "app/support/clsSendMail.h"
-#include "app/support/modUpdates.h"
+#include "app/support/nucleo/modUpdates.h"
 #include "app/workbench/modComum.h"
 #include "app/workbench/modErros.h"
 #include "platform/Configuracoes.h"

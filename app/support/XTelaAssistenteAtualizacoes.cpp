@@ -1,7 +1,7 @@
 #include "app/support/XTelaAssistenteAtualizacoes.h"
 
 #include "Versao.h"
-#include "app/support/modUpdates.h"
+#include "app/support/nucleo/modUpdates.h"
 #include "app/workbench/modComum.h"
 #include "app/workbench/modErros.h"
 #include "platform/ArquivoConfiavel.h"

@@ -136,25 +136,66 @@ private slots:
         QCOMPARE(plataforma::CaminhoConfiavel(QString(), &razao), QString());
     }
 
-    // A link is judged by what it points at, and the answer is that target:
-    // a link in a folder anyone may change, to a sound file, gives the file;
-    // a link in a sound folder, to a file the group may change, gives nothing.
+    // A link is judged as named and by what it points at: its own folder
+    // (and those above) and the target with its folders must all be sound;
+    // the answer is the target. A link in a folder anyone may change could
+    // be put there by anyone, to any of the user's files.
+    void links_data()
+    {
+        QTest::addColumn<int>("modoPastaLink");
+        QTest::addColumn<QString>("alvo");    // the folder of the target
+        QTest::addColumn<QString>("motivo");  // "" when trusted
+        QTest::newRow("pasta sólida, alvo sólido") << 0755 << "alvo-solido" << "";
+        QTest::newRow("pasta de todos") << 0777 << "alvo-solido" << "modo 0777";
+        QTest::newRow("pasta de todos com sticky") << 01777 << "alvo-solido" << "modo 1777";
+        QTest::newRow("pasta do grupo") << 0775 << "alvo-solido" << "modo 0775";
+        QTest::newRow("pasta sólida, alvo fraco") << 0755 << "alvo-fraco" << "alvo-fraco";
+    }
+
     void links()
     {
+        QFETCH(int, modoPastaLink);
+        QFETCH(QString, alvo);
+        QFETCH(QString, motivo);
         const QString solido = Criar(QStringLiteral("alvo-solido"), 0755, 0755);
         const QString fraco = Criar(QStringLiteral("alvo-fraco"), 0755, 0664);
-        const QString aberta = raiz_.filePath(QStringLiteral("aberta"));
-        const QString fechada = raiz_.filePath(QStringLiteral("fechada"));
-        QVERIFY(QDir().mkpath(aberta) && QDir().mkpath(fechada));
-        QVERIFY(::chmod(QFile::encodeName(aberta).constData(), 01777) == 0);
-        QVERIFY(QFile::link(solido, aberta + QStringLiteral("/instalador")));
-        QVERIFY(QFile::link(fraco, fechada + QStringLiteral("/instalador")));
+        const QString destino = alvo == QLatin1String("alvo-solido") ? solido : fraco;
+        const QString pasta = raiz_.filePath(QStringLiteral("link-%1").arg(QTest::currentDataTag()));
+        QVERIFY(QDir().mkpath(pasta));
+        QVERIFY(::chmod(QFile::encodeName(pasta).constData(), mode_t(modoPastaLink)) == 0);
+        const QString link = pasta + QStringLiteral("/Config.ini");
+        QVERIFY(QFile::link(destino, link));
 
-        QCOMPARE(plataforma::CaminhoConfiavel(aberta + QStringLiteral("/instalador")),
-                 QFileInfo(solido).canonicalFilePath());
         QString razao;
-        QCOMPARE(plataforma::CaminhoConfiavel(fechada + QStringLiteral("/instalador"), &razao), QString());
-        QVERIFY2(razao.contains(QLatin1String("alvo-fraco")), qPrintable(razao));
+        const QString resultado = plataforma::CaminhoConfiavel(link, &razao);
+        if (motivo.isEmpty()) {
+            QCOMPARE(resultado, QFileInfo(destino).canonicalFilePath());
+        } else {
+            QCOMPARE(resultado, QString());
+            QVERIFY2(razao.contains(motivo), qPrintable(razao));
+        }
+    }
+
+    // A folder on the way reached through a link another user made (in a
+    // folder with the sticky bit, where they may add one) is not trusted;
+    // the same link of ours is.
+    void linkNoCaminho()
+    {
+        if (::geteuid() != 0)
+            QSKIP("giving a link to another user needs root");
+        const QString solido = Criar(QStringLiteral("via-solido"), 0755, 0755);
+        const QString comum = raiz_.filePath(QStringLiteral("via-comum"));
+        QVERIFY(QDir().mkpath(comum));
+        QVERIFY(::chmod(QFile::encodeName(comum).constData(), 01777) == 0);
+        const QString link = comum + QStringLiteral("/docs");
+        QVERIFY(QFile::link(QFileInfo(solido).absolutePath(), link));
+        QVERIFY(::lchown(QFile::encodeName(link).constData(), kNinguem, gid_t(-1)) == 0);
+        QString razao;
+        QCOMPARE(plataforma::CaminhoConfiavel(link + QStringLiteral("/instalador"), &razao), QString());
+        QVERIFY2(razao.contains(QStringLiteral("pertence a outro usuário")), qPrintable(razao));
+        QVERIFY(::lchown(QFile::encodeName(link).constData(), ::geteuid(), gid_t(-1)) == 0);
+        QCOMPARE(plataforma::CaminhoConfiavel(link + QStringLiteral("/instalador")),
+                 QFileInfo(solido).canonicalFilePath());
     }
 };
 

@@ -172,7 +172,7 @@ ExecucaoIsolada RodarNaMontagemIsolada()
     return RodarIsolado(QStringLiteral("--mount"), kVariavelMontagem);
 }
 
-Tmpfs::Tmpfs(const QString& pasta, qint64 bytes) : pasta_(pasta)
+Tmpfs::Tmpfs(const QString& pasta, qint64 bytes, qint64 inodes) : pasta_(pasta)
 {
     // A mount made outside would stay on the machine.
     if (!DentroDaMontagemIsolada()) {
@@ -183,7 +183,9 @@ Tmpfs::Tmpfs(const QString& pasta, qint64 bytes) : pasta_(pasta)
         motivo_ = QStringLiteral("não foi possível criar %1").arg(pasta);
         return;
     }
-    const QByteArray opcoes = "size=" + QByteArray::number(bytes) + ",mode=0700";
+    QByteArray opcoes = "size=" + QByteArray::number(bytes) + ",mode=0700";
+    if (inodes > 0)
+        opcoes += ",nr_inodes=" + QByteArray::number(inodes);
     if (::mount("tmpfs", QFile::encodeName(pasta).constData(), "tmpfs", 0, opcoes.constData()) != 0)
         motivo_ = QStringLiteral("não foi possível montar um tmpfs em %1: %2")
                       .arg(pasta, QString::fromLocal8Bit(std::strerror(errno)));

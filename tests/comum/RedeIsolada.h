@@ -50,10 +50,11 @@ bool DentroDaMontagemIsolada();
 ExecucaoIsolada RodarNaMontagemIsolada();
 
 // Inside only: a tmpfs of `bytes` on `pasta` (made if missing) for the
-// object's life.
+// object's life; with `inodes`, no more than that many files (a disk where
+// no new file can be made).
 class Tmpfs {
 public:
-    Tmpfs(const QString& pasta, qint64 bytes);
+    Tmpfs(const QString& pasta, qint64 bytes, qint64 inodes = 0);
     ~Tmpfs();
     Tmpfs(const Tmpfs&) = delete;
     Tmpfs& operator=(const Tmpfs&) = delete;

@@ -8,7 +8,7 @@
 
 #include "app/Configuracao.h"
 #include "app/support/XTelaAssistenteAtualizacoes.h"
-#include "app/support/modUpdates.h"
+#include "app/support/nucleo/modUpdates.h"
 #include "app/workbench/modComum.h"
 #include "app/workbench/modErros.h"
 #include "platform/ErroExecucao.h"

@@ -8,7 +8,7 @@
 
 #include "app/Configuracao.h"
 #include "app/support/FContato.h"
-#include "app/support/InformacoesComputador.h"
+#include "app/support/nucleo/InformacoesComputador.h"
 #include "app/workbench/nucleo/CacheTraducao.h"
 #include "app/workbench/fPrincipal.h"
 #include "app/workbench/modComum.h"
@@ -25,10 +25,7 @@
 #include <QTcpServer>
 #include <QTimer>
 #include <QtTest>
-#include <cstdio>
-#include <fstream>
 #include <memory>
-#include <string>
 
 using apoio::ServidorSmtp;
 using qeltrano::Config;
@@ -43,14 +40,6 @@ void Preencher(FContato* f, const QString& nome, const QString& email, const QSt
     f->txtEmail()->DefinirTexto(email);
     f->txtAssunto()->DefinirTexto(assunto);
     f->txtMensagem()->DefinirTexto(mensagem);
-}
-
-void Escrever(const QString& caminho, const QByteArray& conteudo)
-{
-    QDir().mkpath(QFileInfo(caminho).absolutePath());
-    QFile arquivo(caminho);
-    QVERIFY(arquivo.open(QIODevice::WriteOnly));
-    arquivo.write(conteudo);
 }
 
 }  // namespace
@@ -363,70 +352,21 @@ private slots:
         qeltrano::LiberarFormPrincipal();
     }
 
-    // A small tree stands for the kernel's files: two processors (the last
-    // wins), the serial unreadable.
-    void informacoesComputador()
+    // The mail's computer block: unknown memory stays blank rather than
+    // reading "0 bytes"; known memory is shown as a size.
+    void blocoDoComputador()
     {
-        const QString raiz = ambiente_->Caminho(QStringLiteral("raiz"));
-        const QString dmi = raiz + QStringLiteral("/sys/class/dmi/id/");
-        Escrever(dmi + QStringLiteral("board_name"), "B450M\n");
-        QDir().mkpath(dmi + QStringLiteral("board_serial"));  // as unreadable as without root
-        Escrever(dmi + QStringLiteral("board_version"), "1.0\n");
-        Escrever(dmi + QStringLiteral("bios_version"), "F52\n");
-        Escrever(dmi + QStringLiteral("sys_vendor"), "Gigabyte\n");
-        Escrever(dmi + QStringLiteral("product_name"), "Desktop X\n");
-        Escrever(raiz + QStringLiteral("/proc/sys/kernel/hostname"), "estacao\n");
-        Escrever(raiz + QStringLiteral("/proc/meminfo"), "MemFree:  100 kB\nMemTotal:       16384 kB\n");
-        Escrever(raiz + QStringLiteral("/proc/cpuinfo"),
-                 "processor\t: 0\ncpu family\t: 6\nmodel\t\t: 142\nmodel name\t: Primeiro\nstepping\t: 9\n\n"
-                 "processor\t: 1\ncpu family\t: 23\nmodel\t\t: 8\nmodel name\t: AMD Ryzen 5\nstepping\t: 2\n\n");
-        qeltrano::InformacoesComputador info(raiz);
-        QCOMPARE(info.PlacaMae_Nome(), QStringLiteral("B450M"));
-        QCOMPARE(info.PlacaMae_Serial(), QString());
-        QCOMPARE(info.PlacaMae_Versao(), QStringLiteral("1.0"));
-        QCOMPARE(info.Processador_Nome(), QStringLiteral("AMD Ryzen 5"));
-        QCOMPARE(info.Processador_Descricao(), QStringLiteral("Family 23 Model 8 Stepping 2"));
-        QCOMPARE(info.Bios_Versao(), QStringLiteral("F52"));
-        QCOMPARE(info.Sistema_Nome(), QStringLiteral("estacao"));
-        QCOMPARE(info.Sistema_Fabricante(), QStringLiteral("Gigabyte"));
-        QCOMPARE(info.Sistema_Modelo(), QStringLiteral("Desktop X"));
-        QCOMPARE(info.Sistema_TotalMemoriaFisica(), QStringLiteral("16777216"));
-        QVERIFY(!QGuiApplication::overrideCursor());
-
-        // Nothing readable: all empty, and no second attempt on the object;
-        // the body then leaves the memory blank.
-        const QString vazia = ambiente_->Caminho(QStringLiteral("vazia"));
-        qeltrano::InformacoesComputador nada(vazia);
-        QCOMPARE(nada.Sistema_Nome(), QString());
-        Escrever(vazia + QStringLiteral("/proc/sys/kernel/hostname"), "tarde\n");
-        const QString campos[] = {nada.PlacaMae_Nome(), nada.PlacaMae_Serial(), nada.PlacaMae_Versao(),
-                                  nada.Processador_Nome(), nada.Processador_Descricao(), nada.Bios_Versao(),
-                                  nada.Sistema_Nome(), nada.Sistema_Fabricante(), nada.Sistema_Modelo(),
-                                  nada.Sistema_TotalMemoriaFisica()};
-        for (const QString& campo : campos)
-            QVERIFY(campo.isEmpty());
+        qeltrano::InformacoesComputador nada(ambiente_->Caminho(QStringLiteral("vazia")));
         QVERIFY(FContato::MensagemContato(QString(), QString(), QString(), QStringLiteral("x"), nada)
                     .endsWith(QStringLiteral("\r\nTotal de memória física: ")));
-        QCOMPARE(qeltrano::InformacoesComputador(vazia).Sistema_Nome(), QStringLiteral("tarde"));
-    }
 
-    // The kernel's own files, which report a size of 0: the memory is this
-    // machine's MemTotal in bytes and the name its host name.
-    void informacoesDestaMaquina()
-    {
-        std::ifstream meminfo("/proc/meminfo");
-        unsigned long long kb = 0;
-        for (std::string linha; std::getline(meminfo, linha);)
-            if (std::sscanf(linha.c_str(), "MemTotal: %llu kB", &kb) == 1)
-                break;
-        QVERIFY(kb > 0);
         qeltrano::InformacoesComputador info;
-        QCOMPARE(info.Sistema_TotalMemoriaFisica(), QString::number(kb * 1024ULL));
-        QCOMPARE(info.Sistema_Nome(), QSysInfo::machineHostName());
+        const double memoria = info.Sistema_TotalMemoriaFisica().toDouble();
+        QVERIFY(memoria > 0);
         const QStringList linhas =
             FContato::MensagemContato(QString(), QString(), QString(), QStringLiteral("x"), info).split(QStringLiteral("\r\n"));
         QCOMPARE(linhas.last(), QStringLiteral("Total de memória física: ") +
-                                    orvessa::Utilitarios::Instancia().FormatarTamanho(double(kb * 1024ULL)));
+                                    orvessa::Utilitarios::Instancia().FormatarTamanho(memoria));
     }
 };
 

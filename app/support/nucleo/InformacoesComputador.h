@@ -24,8 +24,11 @@ public:
     // Bytes, as decimal text.
     QString Sistema_TotalMemoriaFisica();
 
-private:
+    // Reads the files once per object (the properties call it first); a
+    // window that wants the busy pointer over the reading calls it itself.
     void CarregarInformacoesComputador();
+
+private:
 
     QString raiz_;
     bool carregado_ = false;

@@ -6,11 +6,10 @@
 
 #include "Versao.h"
 #include "app/Configuracao.h"
-#include "app/support/modUpdates.h"
-#include "app/workbench/modComum.h"
+#include "app/support/nucleo/modUpdates.h"
 #include "platform/Configuracoes.h"
 #include "platform/Registro.h"
-#include "suite/Utilitarios.h"
+#include "suite/ConexaoRede.h"
 
 #include <QDate>
 #include <QDir>
@@ -37,6 +36,11 @@ const QString kCaminho = QStringLiteral("/checkversion.asp");
 QString Data(int diasAPartirDeHoje)
 {
     return QDate::currentDate().addDays(diasAPartirDeHoje).toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+QString NomeProduto()
+{
+    return QString::fromUtf8(versao::NomeProduto);
 }
 
 QString Hoje8()
@@ -110,7 +114,7 @@ private slots:
         qeltrano::Config().SiteFabricante = servidor_->Endereco();
         QDir(ambiente_->Pasta()).mkpath(QStringLiteral("programa"));
         qeltrano::Config().PastaPrograma = ambiente_->Caminho(QStringLiteral("programa"));
-        orvessa::Utilitarios::Instancia().DefinirVerificadorConexao([] { return true; });
+        orvessa::DefinirVerificadorConexao([] { return true; });
         qeltrano::VersaoDisponivel = QStringLiteral("anterior");
         qeltrano::DataVersaoDisponivel = QStringLiteral("anterior");
         qeltrano::UrlAtualizacao = QStringLiteral("anterior");
@@ -119,7 +123,7 @@ private slots:
 
     void cleanup()
     {
-        orvessa::Utilitarios::Instancia().DefinirVerificadorConexao({});
+        orvessa::DefinirVerificadorConexao({});
         qeltrano::Config() = qeltrano::Configuracao();
         servidor_.reset();
         ambiente_.reset();
@@ -257,6 +261,41 @@ private slots:
         QCOMPARE(depois.readAll() == conteudo, modoConfig == 0666);
     }
 
+    // Config.ini a link, in a folder anyone may change, to one of the user's
+    // own files: neither read nor written, whatever the target is; the
+    // site is asked.
+    void updaterPorLink_data()
+    {
+        QTest::addColumn<int>("modoPasta");
+        QTest::newRow("pasta de todos") << 0777;
+        QTest::newRow("pasta de todos com sticky") << 01777;
+    }
+
+    void updaterPorLink()
+    {
+        QFETCH(int, modoPasta);
+        CriarUpdater(Data(0), true, QStringLiteral("1006"));
+        const QString pasta = ambiente_->Caminho(QStringLiteral("aberta"));
+        QVERIFY(QDir().mkpath(pasta));
+        QVERIFY(::chmod(QFile::encodeName(pasta).constData(), mode_t(modoPasta)) == 0);
+        QVERIFY(QFile::link(arquivoUpdater_, pasta + QStringLiteral("/Config.ini")));
+        QVERIFY(Registro::GravarTexto(Hive::LocalMachine, kChaveUpdater, QStringLiteral("DocumentsFolder"), pasta));
+        QFile antes(arquivoUpdater_);
+        QVERIFY(antes.open(QIODevice::ReadOnly));
+        const QByteArray conteudo = antes.readAll();
+        resposta_ = QStringLiteral("1007|05/01/2027|https://www.tellumar.example/Qeltrano_setup");
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("arquivo do updater foi ignorado.*aberta.*modo %1")
+                                                    .arg(modoPasta, 4, 8, QLatin1Char('0'))));
+
+        QVERIFY(qeltrano::VerificarAtualizacoes(QStringLiteral("002"), true));
+        QCOMPARE(Pedidos(), 1);
+        QCOMPARE(qeltrano::ArquivoAtualizacaoLocal, QStringLiteral("anterior"));
+        QFile depois(arquivoUpdater_);
+        QVERIFY(depois.open(QIODevice::ReadOnly));
+        QCOMPARE(depois.readAll(), conteudo);
+    }
+
     // The identification keys go into the updater's file in their order,
     // with the affiliate's leading number and a first-run date that a
     // malformed stored one gives way to.
@@ -266,7 +305,7 @@ private slots:
         QVERIFY(Registro::GravarTexto(Hive::LocalMachine, kChaveAfiliado, QString(), QStringLiteral("12abc")));
         QVERIFY(Registro::GravarTexto(Hive::LocalMachine, kChaveDesinstalacao, QStringLiteral("InstallDate"),
                                       QStringLiteral("20261101")));
-        plataforma::SaveSetting(qeltrano::NomeProduto(), QStringLiteral("Principal"), QStringLiteral("InstallDate"),
+        plataforma::SaveSetting(NomeProduto(), QStringLiteral("Principal"), QStringLiteral("InstallDate"),
                                 QStringLiteral("2026110"));
 
         QVERIFY(!qeltrano::VerificarAtualizacoes(QStringLiteral("002"), true));
@@ -278,10 +317,10 @@ private slots:
                                     QStringLiteral("AppDateInstall=") + Hoje8(),
                                     QStringLiteral("AppDateUpdate=20261101"),
                                 }));
-        QCOMPARE(plataforma::GetSetting(qeltrano::NomeProduto(), QStringLiteral("Principal"), QStringLiteral("InstallDate")),
+        QCOMPARE(plataforma::GetSetting(NomeProduto(), QStringLiteral("Principal"), QStringLiteral("InstallDate")),
                  Hoje8());
         // Once fixed, the first-run date stays.
-        plataforma::SaveSetting(qeltrano::NomeProduto(), QStringLiteral("Principal"), QStringLiteral("InstallDate"),
+        plataforma::SaveSetting(NomeProduto(), QStringLiteral("Principal"), QStringLiteral("InstallDate"),
                                 QStringLiteral("20200101"));
         QCOMPARE(qeltrano::ObterDataInstalacao(), QStringLiteral("20200101"));
     }
@@ -387,7 +426,7 @@ private slots:
         RespostaHttpTeste fechar;
         fechar.modo = RespostaHttpTeste::Modo::Fechar;
         servidor_->Definir(kCaminho, fechar);
-        orvessa::Utilitarios::Instancia().DefinirVerificadorConexao([] { return false; });
+        orvessa::DefinirVerificadorConexao([] { return false; });
         QVERIFY(!qeltrano::VerificarAtualizacoes(QStringLiteral("002"), false));
         QVERIFY(servidor_->PedidosCom("POST", kCaminho) >= 1);
         QCOMPARE(servidor_->PedidosCom("GET", kCaminho), 0);
@@ -470,5 +509,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TesteAtualizacoes)
+QTEST_GUILESS_MAIN(TesteAtualizacoes)
 #include "tst_atualizacoes.moc"

@@ -1,14 +1,14 @@
-#include "app/support/modUpdates.h"
+#include "app/support/nucleo/modUpdates.h"
 
 #include "Versao.h"
 #include "app/Configuracao.h"
-#include "app/workbench/modComum.h"
 #include "platform/Arredondamento.h"
-#include "platform/Configuracoes.h"
 #include "platform/ArquivoConfiavel.h"
+#include "platform/Configuracoes.h"
+#include "suite/ArquivoINI.h"
 #include "suite/LeitorRegistro.h"
 #include "suite/RequisicaoHTTP.h"
-#include "suite/Utilitarios.h"
+#include "suite/UtilitariosBase.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -43,9 +43,9 @@ const QString kCaminhoVerificacao = QStringLiteral("/checkversion.asp");
 constexpr int kTempoPrimeiraTentativa = 10;
 constexpr int kTempoSegundaTentativa = 15;
 
-orvessa::Utilitarios& Util()
+QString NomeProduto()
 {
-    return orvessa::Utilitarios::Instancia();
+    return QString::fromUtf8(versao::NomeProduto);
 }
 
 QString LerChave(const QString& chave, const QString& valor)
@@ -85,7 +85,7 @@ Parametros ParametrosConsulta(const QString& idAplicativo)
         {QStringLiteral("affID"), QString::number(ObterAfiliado())},
         {QStringLiteral("DateInstall"), ObterDataInstalacao()},
         {QStringLiteral("DateUpdate"), ObterDataAtualizacao()},
-        {QStringLiteral("Rnd"), Util().GerarAleatorio(QStringLiteral("."), 4, 99)},
+        {QStringLiteral("Rnd"), orvessa::GerarAleatorio(QStringLiteral("."), 4, 99)},
         {QStringLiteral("Verifier"), QStringLiteral("True")},
     };
 }
@@ -180,7 +180,7 @@ bool ConsultarArquivoUpdater(const QString& idAplicativo, bool& oferta)
     if (pasta.trimmed().isEmpty())
         return false;
     const QString indicado = QDir::cleanPath(pasta + QStringLiteral("/Config.ini"));
-    if (!Util().ArquivoExiste(indicado, 0))
+    if (!orvessa::ArquivoExiste(indicado))
         return false;
     // The file names the installer that is then run: one that someone else
     // could have written is neither believed nor written to (a link planted
@@ -200,27 +200,27 @@ bool ConsultarArquivoUpdater(const QString& idAplicativo, bool& oferta)
         {QStringLiteral("AppDateInstall"), ObterDataInstalacao()},
         {QStringLiteral("AppDateUpdate"), ObterDataAtualizacao()},
     };
-    Util().AlterarINI(arquivo, [&](orvessa::ConteudoINI& ini) {
+    orvessa::AlterarINI(arquivo, [&](orvessa::ConteudoINI& ini) {
         for (const auto& [chave, valor] : identificacao)
             if (!ini.Gravar(kSecaoApp, chave, valor))
                 return false;
         return true;
     });
 
-    const QString verificado = Util().LerINI(arquivo, QStringLiteral("Main"), QStringLiteral("SuccessfullyChecked"));
-    if (!Util().ValidarData(verificado, 25))
+    const QString verificado = orvessa::LerINI(arquivo, QStringLiteral("Main"), QStringLiteral("SuccessfullyChecked"));
+    if (!orvessa::ValidarData(verificado, 25))
         return false;
     const QDate data = QDate::fromString(verificado.trimmed(), QStringLiteral("yyyy-MM-dd"));
-    const QDate hoje = QDate::fromString(Util().FormatarData(QDate::currentDate(), QStringLiteral("YYYY-MM-DD")),
+    const QDate hoje = QDate::fromString(orvessa::FormatarData(QDate::currentDate(), QStringLiteral("YYYY-MM-DD")),
                                          QStringLiteral("yyyy-MM-dd"));
     // Today or yesterday is fresh; so is a date ahead of today.
     if (!data.isValid() || !hoje.isValid() || data.daysTo(hoje) > 1)
         return false;
 
-    const QString instalador = Util().LerINI(arquivo, kSecaoApp, QStringLiteral("FileToUpdate"));
-    if (!Util().ArquivoExiste(instalador, 0))
+    const QString instalador = orvessa::LerINI(arquivo, kSecaoApp, QStringLiteral("FileToUpdate"));
+    if (!orvessa::ArquivoExiste(instalador))
         return false;
-    const QString versao = Util().LerINI(arquivo, kSecaoApp, QStringLiteral("VersionInfo"));
+    const QString versao = orvessa::LerINI(arquivo, kSecaoApp, QStringLiteral("VersionInfo"));
     oferta = ValorNumerico(versao) > double(NumeroVersaoPrograma());
     if (!oferta)
         return true;
@@ -233,7 +233,7 @@ bool ConsultarArquivoUpdater(const QString& idAplicativo, bool& oferta)
         return false;
     }
     VersaoDisponivel = versao;
-    DataVersaoDisponivel = Util().LerINI(arquivo, kSecaoApp, QStringLiteral("VersionDate"));
+    DataVersaoDisponivel = orvessa::LerINI(arquivo, kSecaoApp, QStringLiteral("VersionDate"));
     ArquivoAtualizacaoLocal = instalador;
     return true;
 }
@@ -241,7 +241,7 @@ bool ConsultarArquivoUpdater(const QString& idAplicativo, bool& oferta)
 bool Verificar(const QString& idAplicativo, bool bInicializacao)
 {
     if (bInicializacao) {
-        const QString desligado = Util().LerINI(ArquivoConfigPrograma(), QStringLiteral("Configurações operacionais"),
+        const QString desligado = orvessa::LerINI(ArquivoConfigPrograma(), QStringLiteral("Configurações operacionais"),
                                                 QStringLiteral("Não procurar por atualizações na inicialização"));
         if (ValorNumerico(desligado) != 0)
             return false;
@@ -330,7 +330,7 @@ QString ObterDataInstalacao()
     const QString guardada = plataforma::GetSetting(NomeProduto(), QStringLiteral("Principal"), QStringLiteral("InstallDate"));
     if (guardada.size() == 8)
         return guardada;
-    const QString hoje = Util().FormatarData(QDate::currentDate(), QStringLiteral("YYYYMMDD"));
+    const QString hoje = orvessa::FormatarData(QDate::currentDate(), QStringLiteral("YYYYMMDD"));
     plataforma::SaveSetting(NomeProduto(), QStringLiteral("Principal"), QStringLiteral("InstallDate"), hoje);
     return hoje;
 }

@@ -1,6 +1,4 @@
-#include "app/support/InformacoesComputador.h"
-
-#include "app/workbench/modComum.h"
+#include "app/support/nucleo/InformacoesComputador.h"
 
 #include <QDir>
 #include <QFile>
@@ -39,7 +37,6 @@ void InformacoesComputador::CarregarInformacoesComputador()
 {
     if (carregado_)
         return;
-    DefinirPonteiroTela(Ponteiro::SetaEAmpulheta);
     const QDir raiz(raiz_);
     const QString dmi = raiz.filePath(QStringLiteral("sys/class/dmi/id/"));
     placaNome_ = Ler(dmi + QStringLiteral("board_name"));
@@ -86,7 +83,6 @@ void InformacoesComputador::CarregarInformacoesComputador()
             memoria_ = QString::number(kb * 1024ULL);
         break;
     }
-    DefinirPonteiroTela(Ponteiro::Padrao);
     carregado_ = true;
 }
 
