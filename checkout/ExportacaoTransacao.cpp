@@ -1,6 +1,6 @@
 #include "checkout/ExportacaoTransacao.h"
 
-#include "checkout/ServicosSuite.h"
+#include "suite/ArquivoINI.h"
 
 #include <QRegularExpression>
 
@@ -11,27 +11,28 @@ const QString kCheckout = QStringLiteral("Checkout");
 const QString kPagamento = QStringLiteral("Pagamento");
 const QString kToken = QStringLiteral("Token");
 
-// A token as the file gives it back: the writer puts a line break as a
-// blank and the reader drops the blanks around the value.
-QString TokenComoLido(QString token)
+// The service's texts may hold line breaks, which no ini value can: they
+// are kept as blanks, as the file always had them, rather than losing the
+// whole export.
+QString EmUmaLinha(QString valor)
 {
     static const QRegularExpression quebra(QStringLiteral("\\r\\n|[\\r\\n]"));
-    return token.replace(quebra, QStringLiteral(" ")).trimmed();
+    return valor.replace(quebra, QStringLiteral(" "));
 }
 
-void RemoverDados(EdicaoIni& ini)
+void RemoverDados(orvessa::ConteudoINI& ini)
 {
     for (const QString& secao : {QStringLiteral("Pagador"), QStringLiteral("Endereço de cobranca"),
                                  QStringLiteral("Recebedor"), kPagamento})
         ini.RemoverSecao(secao);
 }
 
-bool GravarDados(EdicaoIni& ini, const QString& token, const ConsultaLida& d)
+bool GravarDados(orvessa::ConteudoINI& ini, const QString& token, const ConsultaLida& d)
 {
     RemoverDados(ini);
     bool gravou = true;
     auto gravar = [&](const QString& secao, const QString& chave, const QString& valor) {
-        gravou = ini.Gravar(secao, chave, valor) && gravou;
+        gravou = ini.Gravar(secao, chave, EmUmaLinha(valor)) && gravou;
     };
 
     const QString pagador = QStringLiteral("Pagador");
@@ -53,7 +54,7 @@ bool GravarDados(EdicaoIni& ini, const QString& token, const ConsultaLida& d)
     gravar(recebedor, QStringLiteral("Nome"), d.Recebedor_Nome);
     gravar(recebedor, QStringLiteral("Email"), d.Recebedor_Email);
 
-    gravar(kPagamento, kToken, token);
+    gravou = ini.Gravar(kPagamento, kToken, token) && gravou;
     gravar(kPagamento, QStringLiteral("TotalItens"), QString::number(d.Pagamentos.size()));
     for (int i = 1; i <= d.Pagamentos.size(); ++i) {
         const PagamentoLido& p = d.Pagamentos[i - 1];
@@ -79,7 +80,7 @@ bool GravarDados(EdicaoIni& ini, const QString& token, const ConsultaLida& d)
 
 bool ExportarTransacao(const QString& arquivo, const Exportacao& e)
 {
-    return AlterarIni(arquivo, [&](EdicaoIni& ini) {
+    return orvessa::AlterarINI(arquivo, [&](orvessa::ConteudoINI& ini) {
         // The transaction the file's data belong to, read before "Checkout"
         // changes: a file written before the data carried their token has
         // only the one of "Checkout".
@@ -91,8 +92,7 @@ bool ExportarTransacao(const QString& arquivo, const Exportacao& e)
             return false;
         if (e.dados)
             return GravarDados(ini, e.token, *e.dados);
-        const QString token = TokenComoLido(e.token);
-        if (token.isEmpty() || dono != token)
+        if (e.token.isEmpty() || dono != e.token)
             RemoverDados(ini);
         return true;
     });

@@ -1,9 +1,9 @@
 #include "checkout/modGlobal.h"
 
 #include "checkout/Configuracao.h"
-#include "checkout/ServicosSuite.h"
 #include "checkout/modRegistry.h"
 #include "platform/Texto.h"
+#include "suite/UtilitariosBase.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -269,7 +269,7 @@ QString LerDadoSalvo(int campo)
     if (c.guarda == Guarda::Claro || valor.isEmpty())
         return valor;
     const QString chave = ChaveCartoes();
-    return chave.isEmpty() ? QString() : DecifrarCampo(valor, chave);
+    return chave.isEmpty() ? QString() : orvessa::Decifrar(valor, chave);
 }
 
 void GravarDadoSalvo(int campo, const QString& texto)
@@ -294,9 +294,9 @@ void GravarDadoSalvo(int campo, const QString& texto)
             return;
         }
         // The same text again (a restored field) keeps its stored form.
-        if (guardado && !guardado->isEmpty() && DecifrarCampo(*guardado, chave) == texto)
+        if (guardado && !guardado->isEmpty() && orvessa::Decifrar(*guardado, chave) == texto)
             return;
-        valor = CifrarCampo(texto, chave);
+        valor = orvessa::Cifrar(texto, chave);
         if (valor.isEmpty())
             return;
     } else if (guardado && *guardado == valor) {

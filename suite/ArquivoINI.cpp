@@ -1,5 +1,7 @@
 #include "suite/ArquivoINI.h"
 
+#include "platform/ErroSistema.h"
+
 #include "platform/Texto.h"
 
 #include <QDir>
@@ -199,13 +201,6 @@ QByteArray Espaco(const ArquivoIni& ini)
 
 constexpr int kEsperaTravaMs = 10000;
 
-QString ErroSistema(int erro)
-{
-    if (erro == ENOSPC || erro == EDQUOT)
-        return QStringLiteral("não há espaço livre no disco");
-    return qt_error_string(erro);
-}
-
 // Steps of a write, seen by a test that stops the writer at one of them.
 std::function<void(const char*)>& ObservadorEtapas()
 {
@@ -258,7 +253,7 @@ Trava Travar(int fd, int operacao, QString& motivo)
         if (erro == EINTR)
             continue;
         if (erro != EWOULDBLOCK) {
-            motivo = QStringLiteral("o arquivo não aceita trava (%1)").arg(ErroSistema(erro));
+            motivo = QStringLiteral("o arquivo não aceita trava (%1)").arg(plataforma::TextoErroSistema(erro));
             return Trava::SemSuporte;
         }
         if (relogio.elapsed() >= kEsperaTravaMs) {
@@ -278,7 +273,7 @@ bool LerDescritor(int fd, QByteArray& conteudo, QString& motivo)
         if (lidos < 0 && errno == EINTR)
             continue;
         if (lidos < 0) {
-            motivo = ErroSistema(errno);
+            motivo = plataforma::TextoErroSistema(errno);
             return false;
         }
         if (lidos == 0)
@@ -295,7 +290,7 @@ bool EscreverDescritor(int fd, const QByteArray& bytes, QString& motivo)
         if (escritos < 0 && errno == EINTR)
             continue;
         if (escritos < 0) {
-            motivo = ErroSistema(errno);
+            motivo = plataforma::TextoErroSistema(errno);
             return false;
         }
         feito += escritos;
@@ -306,11 +301,11 @@ bool EscreverDescritor(int fd, const QByteArray& bytes, QString& motivo)
 bool ArquivoComum(int fd, struct stat& info, QString& motivo)
 {
     if (::fstat(fd, &info) != 0) {
-        motivo = ErroSistema(errno);
+        motivo = plataforma::TextoErroSistema(errno);
         return false;
     }
     if (!S_ISREG(info.st_mode)) {
-        motivo = ErroSistema(S_ISDIR(info.st_mode) ? EISDIR : EINVAL);
+        motivo = plataforma::TextoErroSistema(S_ISDIR(info.st_mode) ? EISDIR : EINVAL);
         return false;
     }
     return true;
@@ -324,7 +319,7 @@ bool LerArquivo(const QString& caminho, QByteArray& conteudo, QString* erro = nu
     struct stat info {};
     bool lido = false;
     if (fd.Valor() < 0)
-        motivo = ErroSistema(errno);
+        motivo = plataforma::TextoErroSistema(errno);
     else if (ArquivoComum(fd.Valor(), info, motivo)) {
         if (Travar(fd.Valor(), LOCK_SH, motivo) == Trava::Esgotada)
             qWarning("LerINI: %s: %s; lido assim mesmo", qPrintable(caminho), qPrintable(motivo));
@@ -363,7 +358,7 @@ bool AbrirTravado(const QString& arquivo, ArquivoTravado& t, QString& motivo)
         int fd = ::open(nome.constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
         int erro = errno;
         if (fd < 0 && erro != ENOENT && Existe(nome)) {
-            t.semGravacao = ErroSistema(erro);
+            t.semGravacao = plataforma::TextoErroSistema(erro);
             fd = ::open(nome.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
             erro = errno;
         } else if (fd < 0 && erro == ENOENT) {
@@ -378,8 +373,8 @@ bool AbrirTravado(const QString& arquivo, ArquivoTravado& t, QString& motivo)
             t.criado = fd >= 0;
         }
         if (fd < 0) {
-            motivo = Existe(nome) ? QStringLiteral("o arquivo existe mas não pôde ser lido (%1)").arg(ErroSistema(erro))
-                                  : QStringLiteral("não foi possível criar o arquivo (%1)").arg(ErroSistema(erro));
+            motivo = Existe(nome) ? QStringLiteral("o arquivo existe mas não pôde ser lido (%1)").arg(plataforma::TextoErroSistema(erro))
+                                  : QStringLiteral("não foi possível criar o arquivo (%1)").arg(plataforma::TextoErroSistema(erro));
             return false;
         }
         t.fd.Trocar(fd);
@@ -441,7 +436,7 @@ void RemoverNovosAbandonados(const QByteArray& caminho)
             continue;
         if (::unlink(candidato.constData()) != 0)
             qWarning("Utilitarios: %s: arquivo novo abandonado não removido (%s)", candidato.constData(),
-                     qPrintable(ErroSistema(errno)));
+                     qPrintable(plataforma::TextoErroSistema(errno)));
     }
 }
 
@@ -453,7 +448,7 @@ bool Reservar(int fd, qsizetype atual, qsizetype tamanho, const QByteArray& espa
     if (tamanho == 0 || ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, off_t(tamanho)) == 0)
         return true;
     if (errno != EOPNOTSUPP && errno != ENOSYS) {
-        erro = ErroSistema(errno);
+        erro = plataforma::TextoErroSistema(errno);
         return false;
     }
     if (tamanho <= atual)
@@ -467,7 +462,7 @@ bool Reservar(int fd, qsizetype atual, qsizetype tamanho, const QByteArray& espa
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
-            erro = ErroSistema(errno);
+            erro = plataforma::TextoErroSistema(errno);
             ::ftruncate(fd, off_t(atual));
             return false;
         }
@@ -494,7 +489,7 @@ bool GravarNoLugar(int fd, const QByteArray& antigo, const QByteArray& bytes, co
         Etapa("escrito");
         if (::ftruncate(fd, off_t(bytes.size())) == 0 && ::fsync(fd) == 0)
             return true;
-        erro = ErroSistema(errno);
+        erro = plataforma::TextoErroSistema(errno);
     }
     QString semVolta;
     if (!EscreverDescritor(fd, antigo, semVolta) || ::ftruncate(fd, off_t(antigo.size())) != 0
@@ -523,10 +518,10 @@ bool Substituir(ArquivoTravado& t, const QByteArray& antigo, const QByteArray& b
         // A name too long for the new file's additions is refused like a
         // folder closed to it; a full disk or any other failure is not.
         if (erro != EACCES && erro != EPERM && erro != ENAMETOOLONG) {
-            motivo = QStringLiteral("não foi possível criar o arquivo novo (%1)").arg(ErroSistema(erro));
+            motivo = QStringLiteral("não foi possível criar o arquivo novo (%1)").arg(plataforma::TextoErroSistema(erro));
             return false;
         }
-        semNovo = ErroSistema(erro);
+        semNovo = plataforma::TextoErroSistema(erro);
     } else {
         // Held while the new file lives: see RemoverNovosAbandonados.
         ::flock(novo.Valor(), LOCK_EX | LOCK_NB);
@@ -542,7 +537,7 @@ bool Substituir(ArquivoTravado& t, const QByteArray& antigo, const QByteArray& b
                 motivo = QStringLiteral("não foi possível escrever (%1)").arg(erro);
             } else if (::fchmod(novo.Valor(), t.info.st_mode & 07777) != 0 || ::fsync(novo.Valor()) != 0
                        || ::rename(modelo.constData(), t.caminho.constData()) != 0) {
-                motivo = QStringLiteral("não foi possível concluir a gravação (%1)").arg(ErroSistema(errno));
+                motivo = QStringLiteral("não foi possível concluir a gravação (%1)").arg(plataforma::TextoErroSistema(errno));
             } else {
                 return true;
             }

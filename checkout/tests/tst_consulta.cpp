@@ -150,6 +150,22 @@ private slots:
         QVERIFY(texto.contains(QStringLiteral("[Pagamento]")));
     }
 
+    // An ini value cannot hold a line break; the service's texts can. The
+    // export keeps them as blanks instead of refusing the whole file.
+    void ExportacaoComQuebraNoTextoDoServico()
+    {
+        const QString arquivo = ambiente_.Caminho(QStringLiteral("quebra.ini"));
+        ResultadoConsulta r = LerRespostaConsulta(apoio::ServidorMoip::RespostaConsultaPadrao());
+        QVERIFY(r.respondeu);
+        r.dados.EnderecoCobranca_Complemento = QStringLiteral("Bloco B\r\nApto 12\nFundos");
+        QVERIFY(ExportarTransacao(arquivo, {QStringLiteral("ID-2"), QStringLiteral("TOKEN-2"), &r.dados}));
+        auto& u = orvessa::Utilitarios::Instancia();
+        QCOMPARE(u.LerINI(arquivo, QStringLiteral("Endereço de cobranca"), QStringLiteral("Complemento")),
+                 QStringLiteral("Bloco B Apto 12 Fundos"));
+        QCOMPARE(u.LerINI(arquivo, QStringLiteral("Checkout"), QStringLiteral("Token")), QStringLiteral("TOKEN-2"));
+        QCOMPARE(u.LerINI(arquivo, QStringLiteral("Pagamento"), QStringLiteral("TotalItens")), QStringLiteral("2"));
+    }
+
     // Two host processes exporting different transactions into one file at
     // once: whenever the file is read, and at the end, it is wholly one
     // transaction's (its token, id, payer and statuses together).
