@@ -13,6 +13,7 @@
 #include <QLocale>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QStyledItemDelegate>
 #include <QTimerEvent>
 #include <cmath>
 
@@ -103,7 +104,13 @@ void USCheckBox::DefinirValue(int v)
 
 // ---------------------------------------------------------------- USComboBox
 
-USComboBox::USComboBox(QWidget* pai) : QComboBox(pai) {}
+USComboBox::USComboBox(QWidget* pai) : QComboBox(pai)
+{
+    // The list paints its items as items of a view, so the skin's item
+    // colours and an item's own text colour both apply (the default popup
+    // draws them as menu entries and loses both under a style sheet).
+    setItemDelegate(new QStyledItemDelegate(this));
+}
 
 void USComboBox::AdicionarItem(const QString& texto, const QString& chave, const QColor& cor)
 {
