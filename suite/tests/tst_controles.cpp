@@ -378,6 +378,56 @@ private slots:
         QVERIFY(!balao.Visivel());
         QVERIFY(balao.ControleBalao() == nullptr);
     }
+
+    // Without a compositor nothing around the balloon may show: its window
+    // is cut to the balloon's outline, the pointer included, below or above
+    // the field, and every pixel inside that outline is painted opaque.
+    void balaoTemFormaPropria()
+    {
+        BalaoAviso& balao = BalaoAviso::Instancia();
+        QWidget janela;
+        auto* caixa = new USTextBox(&janela);
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        for (const int y : {area.top() + 40, area.bottom() - 60}) {
+            janela.setGeometry(area.left() + 40, y, 300, 30);
+            caixa->setGeometry(0, 0, 200, 24);
+            janela.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&janela));
+            balao.ExibirBalao(QStringLiteral("Atenção!"), QStringLiteral("Informe o seu nome."), caixa, 2, 0,
+                              0xE1FFFF, 0);
+            auto* popup = janela.findChild<QWidget*>(QStringLiteral("BalaoAviso"));
+            QVERIFY(popup && popup->isVisible());
+            const bool acima = popup->mapToGlobal(QPoint(0, 0)).y() < caixa->mapToGlobal(QPoint(0, 0)).y();
+            QCOMPARE(acima, y != area.top() + 40);
+
+            const QRegion forma = popup->mask();
+            QVERIFY(!forma.isEmpty());
+            const int w = popup->width(), h = popup->height();
+            // Inside: the middle of the body. Outside: the rounded corners
+            // and the strip the pointer stands in, beside the pointer.
+            QVERIFY(forma.contains(QPoint(w / 2, h / 2)));
+            const int corpoTopo = acima ? 0 : 10, corpoBase = acima ? h - 11 : h - 1;
+            for (const QPoint canto : {QPoint(0, corpoTopo), QPoint(w - 1, corpoTopo), QPoint(0, corpoBase),
+                                       QPoint(w - 1, corpoBase)})
+                QVERIFY2(!forma.contains(canto), qPrintable(QStringLiteral("%1,%2").arg(canto.x()).arg(canto.y())));
+            const int faixa = acima ? h - 2 : 1;
+            QVERIFY(!forma.contains(QPoint(w - 2, faixa)));
+            int naFaixa = 0;
+            for (int x = 0; x < w; ++x)
+                naFaixa += forma.contains(QPoint(x, faixa)) ? 1 : 0;
+            QVERIFY2(naFaixa > 0 && naFaixa < 8, qPrintable(QString::number(naFaixa)));  // the pointer's tip
+
+            const QImage pintura = popup->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+            const qreal escala = pintura.devicePixelRatio();
+            for (const QRect& r : forma)
+                for (int py = r.top(); py <= r.bottom(); ++py)
+                    for (int px = r.left(); px <= r.right(); ++px)
+                        QVERIFY2(qAlpha(pintura.pixel(QPoint(qRound(px * escala), qRound(py * escala)))) == 255,
+                                 qPrintable(QStringLiteral("%1,%2").arg(px).arg(py)));
+            balao.OcultarBalao();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
 };
 
 QTEST_MAIN(TesteControles)
