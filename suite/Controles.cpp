@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QKeyEvent>
 #include <QLayout>
 #include <QLocale>
 #include <QPainter>
@@ -62,6 +63,20 @@ USButton::USButton(QWidget* pai) : QPushButton(pai)
 USButton::USButton(const QString& caption, QWidget* pai) : QPushButton(caption, pai)
 {
     setAutoDefault(false);
+}
+
+void USButton::keyPressEvent(QKeyEvent* evento)
+{
+    const int tecla = evento->key();
+    if ((tecla == Qt::Key_Return || tecla == Qt::Key_Enter) &&
+        (evento->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        // A held key presses once.
+        if (!evento->isAutoRepeat() && isEnabled())
+            click();
+        evento->accept();
+        return;
+    }
+    QPushButton::keyPressEvent(evento);
 }
 
 void USButton::DefinirToolTipTitle(const QString& t)

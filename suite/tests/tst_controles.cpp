@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QImageReader>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QSignalSpy>
@@ -48,6 +49,41 @@ private slots:
         botao.DefinirToolTipTitle(QString());
         botao.DefinirToolTipDescription(QString());
         QVERIFY(botao.toolTip().isEmpty());
+    }
+
+    // Enter, from the main keys or the keypad, presses the focused button
+    // once; with a modifier, held down or on a disabled button it does not.
+    void enterPressionaOBotao_data()
+    {
+        QTest::addColumn<int>("tecla");
+        QTest::addColumn<int>("modificadores");
+        QTest::addColumn<bool>("habilitado");
+        QTest::addColumn<bool>("repetida");
+        QTest::addColumn<int>("cliques");
+        QTest::newRow("Enter") << int(Qt::Key_Return) << int(Qt::NoModifier) << true << false << 1;
+        QTest::newRow("Enter do teclado numérico") << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << true << false << 1;
+        QTest::newRow("Ctrl+Enter") << int(Qt::Key_Return) << int(Qt::ControlModifier) << true << false << 0;
+        QTest::newRow("tecla mantida") << int(Qt::Key_Return) << int(Qt::NoModifier) << true << true << 0;
+        QTest::newRow("desabilitado") << int(Qt::Key_Return) << int(Qt::NoModifier) << false << false << 0;
+    }
+
+    void enterPressionaOBotao()
+    {
+        QFETCH(int, tecla);
+        QFETCH(int, modificadores);
+        QFETCH(bool, habilitado);
+        QFETCH(bool, repetida);
+        QFETCH(int, cliques);
+        QWidget janela;
+        auto* botao = new USButton(QStringLiteral("&Fechar"), &janela);
+        botao->DefinirHabilitado(habilitado);
+        janela.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&janela));
+        botao->setFocus();
+        QSignalSpy spy(botao, &QAbstractButton::clicked);
+        QKeyEvent evento(QEvent::KeyPress, tecla, Qt::KeyboardModifiers(modificadores), QStringLiteral("\r"), repetida);
+        QApplication::sendEvent(botao, &evento);
+        QCOMPARE(spy.size(), cliques);
     }
 
     void caixaDeMarcarSoAvisaOUsuario()

@@ -114,6 +114,27 @@ private slots:
         QVERIFY(f->txtAnexo()->isReadOnly());
     }
 
+    // Enter on a focused button presses it: "Enviar" checks the fields,
+    // "Sair" closes; in a field it still moves on to the next one.
+    void enterNosBotoes()
+    {
+        FContato* f = Abrir();
+        QVERIFY(QTest::qWaitForWindowExposed(f));
+        f->txtNome()->setFocus();
+        QTest::keyClick(f->txtNome(), Qt::Key_Return);
+        QTRY_VERIFY(f->txtEmail()->hasFocus());
+
+        f->USBtn(0)->setFocus();
+        QTest::keyClick(f->USBtn(0), Qt::Key_Return);
+        QCOMPARE(orvessa::BalaoAviso::Instancia().TextoExibido(), QStringLiteral("Informe o seu nome."));
+        QVERIFY(f->Carregado());
+
+        f->USBtn(1)->setFocus();
+        QTest::keyClick(f->USBtn(1), Qt::Key_Return);
+        QVERIFY(!f->Carregado());
+        QVERIFY(respostas_->Caixas().isEmpty());
+    }
+
     // The first failed check shows its balloon; nothing is asked or sent.
     void validacao_data()
     {
