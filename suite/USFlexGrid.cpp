@@ -8,6 +8,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOptionButton>
+#include <QTextDocument>
+#include <QTimer>
+#include <QToolTip>
 
 namespace orvessa {
 
@@ -340,6 +343,16 @@ USFlexGrid::USFlexGrid(QWidget* pai) : QTableView(pai), modelo_(new ModeloGrade(
     colunas->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
     connect(modelo_, &ModeloGrade::MarcacaoAlterada, this, &USFlexGrid::MarcacaoAlterada);
+    // Columns that fit their content follow what the rows hold.
+    auto todas = [this] { AgendarAjuste(0, modelo_->columnCount() - 1); };
+    connect(modelo_, &QAbstractItemModel::modelReset, this, todas);
+    connect(modelo_, &QAbstractItemModel::rowsInserted, this, todas);
+    connect(modelo_, &QAbstractItemModel::rowsRemoved, this, todas);
+    connect(modelo_, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex& de, const QModelIndex& ate, const QList<int>& papeis) {
+                if (papeis.isEmpty() || papeis.contains(Qt::DisplayRole))
+                    AgendarAjuste(de.column(), ate.column());
+            });
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
         if (emEstrutura_)
             return;
@@ -467,10 +480,51 @@ void USFlexGrid::AdicionarColuna(const QString& titulo, double larguraTwips, int
     }
 }
 
+void USFlexGrid::AjustarAoConteudo(int coluna)
+{
+    if (coluna < 0 || coluna >= modelo_->columnCount())
+        return;
+    ajustadas_.resize(size_t(modelo_->columnCount()), false);
+    ajustadas_[size_t(coluna)] = true;
+    AjustarColunas();
+}
+
+// Once per turn of the event loop, however many cells changed.
+void USFlexGrid::AgendarAjuste(int primeira, int ultima)
+{
+    if (ajustePendente_)
+        return;
+    bool afetada = false;
+    for (int c = qMax(primeira, 0); c <= ultima && c < int(ajustadas_.size()); ++c)
+        afetada = afetada || ajustadas_[size_t(c)];
+    if (!afetada)
+        return;
+    ajustePendente_ = true;
+    QTimer::singleShot(0, this, [this] {
+        ajustePendente_ = false;
+        AjustarColunas();
+    });
+}
+
+void USFlexGrid::AjustarColunas()
+{
+    QHeaderView* cabecalho = horizontalHeader();
+    const int ultima = modelo_->columnCount() - 1;
+    for (int c = 0; c <= ultima && c < int(ajustadas_.size()); ++c) {
+        if (!ajustadas_[size_t(c)] || (c == ultima && cabecalho->stretchLastSection()))
+            continue;
+        // The view measures the visible rows and a sample of the others.
+        const int largura = qMax(cabecalho->sectionSizeHint(c), sizeHintForColumn(c));
+        if (largura > 0 && largura != cabecalho->sectionSize(c))
+            cabecalho->resizeSection(c, largura);
+    }
+}
+
 void USFlexGrid::LimparColunas()
 {
     modelo_->LimparColunas();
     larguras_.clear();
+    ajustadas_.clear();
 }
 
 int USFlexGrid::AdicionarLinha(const QString& celulasTab, int posicao)
@@ -518,6 +572,25 @@ void USFlexGrid::Atualizar()
     viewport()->update();
     verticalHeader()->viewport()->update();
     horizontalHeader()->viewport()->update();
+}
+
+bool USFlexGrid::viewportEvent(QEvent* evento)
+{
+    if (evento->type() != QEvent::ToolTip)
+        return QTableView::viewportEvent(evento);
+    auto* ajuda = static_cast<QHelpEvent*>(evento);
+    const QModelIndex indice = indexAt(ajuda->pos());
+    const QRect celula = visualRect(indice);
+    QStyleOptionViewItem opcao;
+    initViewItemOption(&opcao);
+    opcao.rect = celula;
+    const QString texto = indice.isValid() ? modelo_->Celula(indice.row(), indice.column()) : QString();
+    if (!texto.isEmpty() && itemDelegateForIndex(indice)->sizeHint(opcao, indice).width() > celula.width())
+        QToolTip::showText(ajuda->globalPos(), Qt::convertFromPlainText(texto, Qt::WhiteSpaceNormal), viewport(),
+                           celula);
+    else
+        QToolTip::hideText();
+    return true;
 }
 
 void USFlexGrid::keyPressEvent(QKeyEvent* evento)

@@ -14,6 +14,10 @@
 
 #include <QAbstractItemView>
 #include <QHash>
+#include <QHeaderView>
+#include <QHelpEvent>
+#include <QTextDocument>
+#include <QToolTip>
 
 #include <QElapsedTimer>
 #include <QSqlDatabase>
@@ -213,6 +217,57 @@ private slots:
         }
         const CoresItem comum = CoresPintadas(imagem, area(destino->LocalizarItem(QStringLiteral("Francês"))));
         QVERIFY2(Contraste(comum.texto, comum.fundo) >= 4.5, qPrintable(comum.texto.name()));
+    }
+
+    // At the window's default size the times show whole in columns no wider
+    // than they need, the text column takes the rest, and a text still cut
+    // short shows whole in a tooltip over its cell.
+    void colunasNoTamanhoPadrao()
+    {
+        const QString longo = QStringLiteral("Eu não sei o que você quer dizer com isso, mas vou descobrir antes do "
+                                             "amanhecer.|E ninguém vai me impedir.");
+        const QString comum = QStringLiteral("Onde você esteve a noite toda?");
+        Janela()->PreencherGrade({{QStringLiteral("01:02:03,456"), QStringLiteral("01:02:05,789"), comum},
+                                  {QStringLiteral("01:02:06,000"), QStringLiteral("01:02:09,100"), longo}});
+        Janela()->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Janela()));
+        QCOMPARE(Janela()->size(), QSize(1000, 680));
+        QApplication::processEvents();
+        for (int g = 0; g < 2; ++g) {
+            orvessa::USFlexGrid* grade = Janela()->FlexGrid(g);
+            QHeaderView* cabecalho = grade->horizontalHeader();
+            auto necessaria = [&](int linha, int coluna) {
+                const QModelIndex i = grade->model()->index(linha, coluna);
+                QStyleOptionViewItem opcao;
+                opcao.initFrom(grade->viewport());
+                opcao.font = grade->font();
+                opcao.rect = grade->visualRect(i);
+                return grade->itemDelegateForIndex(i)->sizeHint(opcao, i).width();
+            };
+            for (int c = 0; c < 2; ++c) {
+                const int largura = cabecalho->sectionSize(c);
+                for (int linha = 0; linha < 2; ++linha)
+                    QVERIFY2(necessaria(linha, c) <= largura, qPrintable(QString::number(largura)));
+                QVERIFY2(largura <= necessaria(0, c) + 4, qPrintable(QString::number(largura)));
+            }
+            QCOMPARE(cabecalho->sectionSize(0) + cabecalho->sectionSize(1) + cabecalho->sectionSize(2),
+                     grade->viewport()->width());
+            QVERIFY2(necessaria(0, 2) <= cabecalho->sectionSize(2), qPrintable(QString::number(cabecalho->sectionSize(2))));
+
+            // The cut text in a tooltip; none over a text shown whole.
+            const QModelIndex cortado = grade->model()->index(1, 2);
+            QVERIFY(necessaria(1, 2) > cabecalho->sectionSize(2));
+            QHelpEvent dica(QEvent::ToolTip, grade->visualRect(cortado).center(),
+                            grade->viewport()->mapToGlobal(grade->visualRect(cortado).center()));
+            QApplication::sendEvent(grade->viewport(), &dica);
+            QTRY_VERIFY(QToolTip::isVisible());
+            QCOMPARE(QToolTip::text(), Qt::convertFromPlainText(longo, Qt::WhiteSpaceNormal));
+            const QModelIndex inteiro = grade->model()->index(0, 2);
+            QHelpEvent semDica(QEvent::ToolTip, grade->visualRect(inteiro).center(),
+                               grade->viewport()->mapToGlobal(grade->visualRect(inteiro).center()));
+            QApplication::sendEvent(grade->viewport(), &semDica);
+            QTRY_VERIFY(!QToolTip::isVisible());
+        }
     }
 
     void opcaoSobreviveAoReinicio()
