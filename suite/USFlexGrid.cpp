@@ -585,11 +585,16 @@ bool USFlexGrid::viewportEvent(QEvent* evento)
     initViewItemOption(&opcao);
     opcao.rect = celula;
     const QString texto = indice.isValid() ? modelo_->Celula(indice.row(), indice.column()) : QString();
-    if (!texto.isEmpty() && itemDelegateForIndex(indice)->sizeHint(opcao, indice).width() > celula.width())
-        QToolTip::showText(ajuda->globalPos(), Qt::convertFromPlainText(texto, Qt::WhiteSpaceNormal), viewport(),
+    if (!texto.isEmpty() && itemDelegateForIndex(indice)->sizeHint(opcao, indice).width() > celula.width()) {
+        // As plain text (a subtitle's tags are shown, not applied), one
+        // subtitle line to a line.
+        QString linhas = texto;
+        linhas.replace(QLatin1Char('|'), QLatin1Char('\n'));
+        QToolTip::showText(ajuda->globalPos(), Qt::convertFromPlainText(linhas, Qt::WhiteSpacePre), viewport(),
                            celula);
-    else
+    } else {
         QToolTip::hideText();
+    }
     return true;
 }
 
