@@ -932,7 +932,7 @@ bool clsSendMail::EnviarRelatorioErros(const QString& ResponderPara, const QStri
             config.EnderecoSuportePublico + QStringLiteral("</u>.<br><br>Você gostaria de visualizar o log de erro?"),
         orvessa::EstiloMensagem::PerguntaSimNaoExclamacao, NomeProduto());
     if (resposta6 == orvessa::Resposta::Sim)
-        VisualizarArquivoLog(GravarLogErro(erro));
+        Util().AbrirArquivo(GravarLogErro(erro));
     return false;
 }
 
