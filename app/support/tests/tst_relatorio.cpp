@@ -16,6 +16,7 @@
 #include "suite/Utilitarios.h"
 
 #include <QApplication>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QHttpServer>
 #include <QHttpServerRequest>
@@ -269,6 +270,15 @@ private slots:
         QCOMPARE(anexos.size(), 1);
         QCOMPARE(anexos[0].toObject().value(QStringLiteral("tipo")).toString(), QStringLiteral("image/jpeg"));
         QVERIFY(anexos[0].toObject().value(QStringLiteral("tamanho")).toInt() > 0);
+        // The desktop picture mailed is on the disk no more.
+        QDirIterator restos(ambiente_->Caminho(QStringLiteral("filho/temp")), QDir::AllEntries | QDir::NoDotAndDotDot,
+                            QDirIterator::Subdirectories);
+        while (restos.hasNext()) {
+            const QString resto = restos.next();
+            QVERIFY2(!resto.endsWith(QStringLiteral(".jpg")) && !resto.endsWith(QStringLiteral(".bmp")) &&
+                         !resto.contains(QStringLiteral("-captura-")),
+                     qPrintable(resto));
+        }
     }
 };
 
