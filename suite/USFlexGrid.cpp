@@ -506,6 +506,42 @@ void USFlexGrid::AgendarAjuste(int primeira, int ultima)
     });
 }
 
+// The widest text of the column, of the rows shown and of up to a thousand
+// others spread over the grid, sized as its cell paints it.
+int USFlexGrid::LarguraConteudo(int coluna) const
+{
+    const int total = TotalLinhas();
+    if (total <= 0)
+        return 0;
+    std::vector<int> linhas;
+    const int primeiraVisivel = qMax(rowAt(0), 0);
+    const int ultimaVisivel = rowAt(viewport()->height()) < 0 ? qMin(total - 1, primeiraVisivel + 100)
+                                                               : rowAt(viewport()->height());
+    for (int l = primeiraVisivel; l <= ultimaVisivel && l < total; ++l)
+        linhas.push_back(l);
+    const int passo = qMax(1, total / 1000);
+    for (int l = 0; l < total; l += passo)
+        linhas.push_back(l);
+    // Text widths are cheap; the cell's own measure is taken for the widest.
+    const QFontMetrics medidas(font());
+    int maisLarga = -1, maior = -1;
+    for (int l : linhas) {
+        const int largura = medidas.horizontalAdvance(modelo_->Celula(l, coluna));
+        if (largura > maior) {
+            maior = largura;
+            maisLarga = l;
+        }
+    }
+    const QModelIndex indice = modelo_->index(qMin(maisLarga, modelo_->rowCount() - 1), coluna);
+    if (!indice.isValid())
+        return 0;
+    QStyleOptionViewItem opcao;
+    initViewItemOption(&opcao);
+    const int margem = itemDelegateForIndex(indice)->sizeHint(opcao, indice).width() -
+                       medidas.horizontalAdvance(modelo_->Celula(indice.row(), coluna));
+    return maior + margem + (showGrid() ? 1 : 0);
+}
+
 void USFlexGrid::AjustarColunas()
 {
     QHeaderView* cabecalho = horizontalHeader();
@@ -513,8 +549,7 @@ void USFlexGrid::AjustarColunas()
     for (int c = 0; c <= ultima && c < int(ajustadas_.size()); ++c) {
         if (!ajustadas_[size_t(c)] || (c == ultima && cabecalho->stretchLastSection()))
             continue;
-        // The view measures the visible rows and a sample of the others.
-        const int largura = qMax(cabecalho->sectionSizeHint(c), sizeHintForColumn(c));
+        const int largura = qMax(cabecalho->sectionSizeHint(c), LarguraConteudo(c));
         if (largura > 0 && largura != cabecalho->sectionSize(c))
             cabecalho->resizeSection(c, largura);
     }

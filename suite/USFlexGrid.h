@@ -114,6 +114,7 @@ private:
     void VerificarLinhaAtual();
     void AgendarAjuste(int primeira, int ultima);
     void AjustarColunas();
+    int LarguraConteudo(int coluna) const;
     ModeloGrade* modelo_;
     int linhaAtualAnunciada_ = -1;
     std::vector<int> larguras_;  // pixels, as the columns were added
