@@ -1,6 +1,7 @@
 #include "app/Aplicacao.h"
 
 #include "app/support/FRelatorioErros.h"
+#include "app/workbench/XScreen.h"
 #include "app/workbench/modErros.h"
 #include "suite/Formulario.h"
 
@@ -16,7 +17,11 @@ Aplicacao::Aplicacao(int& argc, char** argv) : QApplication(argc, argv)
     InstalarRelatorioErros();
 }
 
-Aplicacao::~Aplicacao() = default;
+Aplicacao::~Aplicacao()
+{
+    // A desktop picture taken for a report never outlives the program.
+    RemoverCapturasTela();
+}
 
 QString Aplicacao::NomeModulo(const QObject* receptor)
 {

@@ -1,9 +1,11 @@
 #include "suite/BalaoAviso.h"
 
+#include "suite/Composicao.h"
 #include "suite/TextoMarcado.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QBitmap>
 #include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -26,15 +28,19 @@ constexpr int kRaio = 6;
 constexpr int kMargem = 10;
 
 // The popup itself: a rounded body with a pointer toward the anchor. It
-// follows the anchor's window and goes away with the anchor.
+// follows the anchor's window and goes away with the anchor. The window
+// takes the balloon's outline as its shape, so nothing around the balloon
+// shows whether or not the desktop blends translucent windows; where it
+// does, the edges are also smoothed.
 class JanelaBalao : public QWidget {
 public:
     JanelaBalao(const QString& titulo, const QString& texto, QWidget* ancora, int icone, const QColor& fundo)
-        : QWidget(ancora->window(), Qt::ToolTip | Qt::FramelessWindowHint), ancora_(ancora), fundo_(fundo)
+        : QWidget(ancora->window(), Qt::ToolTip | Qt::FramelessWindowHint), ancora_(ancora), fundo_(fundo),
+          translucido_(ComposicaoAtiva())
     {
         setObjectName(QStringLiteral("BalaoAviso"));
         setAttribute(Qt::WA_ShowWithoutActivating);
-        setAttribute(Qt::WA_TranslucentBackground);
+        setAttribute(Qt::WA_TranslucentBackground, translucido_);
         setAttribute(Qt::WA_DeleteOnClose);
         setFocusPolicy(Qt::NoFocus);
 
@@ -106,6 +112,7 @@ public:
         move(origem);
         // Keep the tip over the anchor even when the popup was pushed aside.
         pontaX_ = qBound(kRaio + kPonta, alvo.left() + qMin(alvo.width() / 2, 24) - origem.x(), width() - kRaio - kPonta);
+        Recortar();
         update();
     }
 
@@ -128,10 +135,24 @@ protected:
         return QWidget::eventFilter(alvo, evento);
     }
 
+    void resizeEvent(QResizeEvent* evento) override
+    {
+        QWidget::resizeEvent(evento);
+        Recortar();
+    }
+
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
+        // Unblended edge pixels would show half-dark against the shape.
+        p.setRenderHint(QPainter::Antialiasing, translucido_);
+        Desenhar(p, QPen(QColor(0x76, 0x76, 0x76), 1), fundo_);
+    }
+
+private:
+    // The body and its pointer, drawn with `contorno` and filled with `preenchimento`.
+    void Desenhar(QPainter& p, const QPen& contorno, const QBrush& preenchimento) const
+    {
         const QRectF r = QRectF(rect()).adjusted(0.5, acima_ ? 0.5 : kPonta + 0.5, -0.5, acima_ ? -kPonta - 0.5 : -0.5);
         QPainterPath corpo;
         corpo.addRoundedRect(r, kRaio, kRaio);
@@ -146,16 +167,30 @@ protected:
             ponta.lineTo(pontaX_ + kPonta, r.top() + 1);
         }
         ponta.closeSubpath();
-        p.setPen(QPen(QColor(0x76, 0x76, 0x76), 1));
-        p.setBrush(fundo_);
+        p.setPen(contorno);
+        p.setBrush(preenchimento);
         p.drawPath(corpo.united(ponta));
     }
 
-private:
+    // The window's shape: exactly the pixels the balloon paints.
+    void Recortar()
+    {
+        if (size().isEmpty())
+            return;
+        QBitmap forma(size());
+        forma.fill(Qt::color0);
+        {
+            QPainter p(&forma);
+            Desenhar(p, QPen(Qt::color1, 1), Qt::color1);
+        }
+        setMask(forma);
+    }
+
     QPointer<QWidget> ancora_;
     QColor fundo_;
     int pontaX_ = 20;
     bool acima_ = false;
+    const bool translucido_;
 };
 
 // Follows the convention for one text box.

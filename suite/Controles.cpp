@@ -9,10 +9,12 @@
 #include <QHBoxLayout>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QKeyEvent>
 #include <QLayout>
 #include <QLocale>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QStyledItemDelegate>
 #include <QTimerEvent>
 #include <cmath>
 
@@ -63,6 +65,20 @@ USButton::USButton(const QString& caption, QWidget* pai) : QPushButton(caption, 
     setAutoDefault(false);
 }
 
+void USButton::keyPressEvent(QKeyEvent* evento)
+{
+    const int tecla = evento->key();
+    if ((tecla == Qt::Key_Return || tecla == Qt::Key_Enter) &&
+        (evento->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        // A held key presses once.
+        if (!evento->isAutoRepeat() && isEnabled())
+            click();
+        evento->accept();
+        return;
+    }
+    QPushButton::keyPressEvent(evento);
+}
+
 void USButton::DefinirToolTipTitle(const QString& t)
 {
     tituloDica_ = t;
@@ -103,7 +119,13 @@ void USCheckBox::DefinirValue(int v)
 
 // ---------------------------------------------------------------- USComboBox
 
-USComboBox::USComboBox(QWidget* pai) : QComboBox(pai) {}
+USComboBox::USComboBox(QWidget* pai) : QComboBox(pai)
+{
+    // The list paints its items as items of a view, so the skin's item
+    // colours and an item's own text colour both apply (the default popup
+    // draws them as menu entries and loses both under a style sheet).
+    setItemDelegate(new QStyledItemDelegate(this));
+}
 
 void USComboBox::AdicionarItem(const QString& texto, const QString& chave, const QColor& cor)
 {

@@ -56,6 +56,10 @@ public:
     bool Habilitado() const { return isEnabled(); }
     void DefinirHabilitado(bool h) { setEnabled(h); }
 
+protected:
+    // Enter presses the focused button, as Space does.
+    void keyPressEvent(QKeyEvent* evento) override;
+
 private:
     void AtualizarDica();
     QString tituloDica_, descricaoDica_;

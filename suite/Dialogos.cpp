@@ -1,14 +1,20 @@
 #include "suite/Dialogos.h"
 
+#include "suite/Controles.h"
 #include "suite/TextoMarcado.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
+#include <QFontDatabase>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QVBoxLayout>
 #include <cstdio>
 
 namespace orvessa {
@@ -159,6 +165,39 @@ int MostrarCaixa(const QString& texto, Qt::TextFormat formato, int estilo, const
     return resposta;
 }
 
+int MostrarTexto(const QString& texto, const QString& titulo, QWidget* pai)
+{
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        std::fprintf(stderr, "%s:\n%s\n", qPrintable(titulo), qPrintable(texto));
+        return Resposta::Ok;
+    }
+    if (!pai)
+        pai = QApplication::activeWindow();
+    QDialog janela(pai);
+    janela.setObjectName(QStringLiteral("CaixaTexto"));
+    janela.setWindowTitle(titulo);
+    janela.setWindowModality(Qt::ApplicationModal);
+    auto* conteudo = new QPlainTextEdit(&janela);
+    conteudo->setObjectName(QStringLiteral("txtConteudo"));
+    conteudo->setReadOnly(true);
+    conteudo->setLineWrapMode(QPlainTextEdit::NoWrap);
+    conteudo->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    conteudo->setPlainText(texto);
+    auto* fechar = new USButton(QStringLiteral("&Fechar"), &janela);
+    fechar->setMinimumWidth(96);
+    QObject::connect(fechar, &QAbstractButton::clicked, &janela, &QDialog::accept);
+    auto* rodape = new QHBoxLayout;
+    rodape->addStretch(1);
+    rodape->addWidget(fechar);
+    auto* raiz = new QVBoxLayout(&janela);
+    raiz->addWidget(conteudo, 1);
+    raiz->addLayout(rodape);
+    janela.resize(680, 420);
+    fechar->setFocus();
+    janela.exec();
+    return Resposta::Ok;
+}
+
 }  // namespace
 
 void Dialogos::DefinirRespostaCaixas(ResponderCaixa responder)
@@ -196,6 +235,8 @@ int Dialogos::ExibirCaixa(TipoCaixa tipo, const QString& texto, int estilo, cons
         const ResponderCaixa responder = Seam().responderCaixa;
         return responder(caixa);
     }
+    if (tipo == TipoCaixa::Texto)
+        return MostrarTexto(texto, titulo, pai);
     if (tipo == TipoCaixa::Sistema)
         return MostrarCaixa(texto, Qt::PlainText, estilo, titulo, pai, false);
     return MostrarCaixa(TextoMarcadoParaHtml(texto), Qt::RichText, estilo, titulo, pai, true);
@@ -204,6 +245,11 @@ int Dialogos::ExibirCaixa(TipoCaixa tipo, const QString& texto, int estilo, cons
 int Dialogos::ExibirCaixaSistema(const QString& texto, int estilo, const QString& titulo)
 {
     return ExibirCaixa(TipoCaixa::Sistema, texto, estilo, titulo, nullptr);
+}
+
+int Dialogos::ExibirTexto(const QString& texto, const QString& titulo, QWidget* pai)
+{
+    return ExibirCaixa(TipoCaixa::Texto, texto, 0, titulo, pai);
 }
 
 bool Dialogos::RespostaArquivoInstalada()

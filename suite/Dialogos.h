@@ -13,7 +13,9 @@ class QWidget;
 
 namespace orvessa {
 
-enum class TipoCaixa { Mensagem, Aviso, Sistema };
+// Texto: a plain text shown whole, read-only, with one button to close it
+// (a log file no program of the desktop opens).
+enum class TipoCaixa { Mensagem, Aviso, Sistema, Texto };
 
 // Message-box style flags as the runtime numbers them; they add up.
 namespace EstiloMensagem {
@@ -74,6 +76,8 @@ public:
                            QWidget* pai = nullptr);
     // The plain system box (MsgBox): text shown as is, no markup.
     static int ExibirCaixaSistema(const QString& texto, int estilo, const QString& titulo);
+    // A read-only window holding `texto` as is, until the user closes it; 1.
+    static int ExibirTexto(const QString& texto, const QString& titulo, QWidget* pai = nullptr);
 
     // Used by DialogoArquivo.
     static bool RespostaArquivoInstalada();

@@ -26,6 +26,9 @@ constexpr const char* kFaceMedia = "#ECECEC";    // &HECECEC
 constexpr const char* kFundo = "#F9F9F9";        // &HF9F9F9
 constexpr const char* kTexto = "#1E1E1E";
 constexpr const char* kTextoInativo = "#A0A0A0";
+// The item under the pointer in an open list: light enough that dark text,
+// and the head items' own dark blue, read on it.
+constexpr const char* kRealceLista = "#CCE4F7";
 
 QString FolhaEstilo()
 {
@@ -60,8 +63,8 @@ QComboBox { color: @texto; border: 1px solid @borda; border-radius: 2px; padding
 QComboBox:hover { border-color: @destaqueClaro; }
 QComboBox:focus, QComboBox:on { border-color: @destaque; }
 QComboBox:disabled { color: @textoInativo; background: #F3F3F3; }
-QComboBox QAbstractItemView { border: 1px solid @borda; background: #FFFFFF;
-                              selection-background-color: @destaque; selection-color: #FFFFFF; outline: none; }
+QComboBox QAbstractItemView { border: 1px solid @borda; background: #FFFFFF; color: @texto;
+                              selection-background-color: @realceLista; selection-color: @texto; outline: none; }
 
 QComboBox::drop-down { subcontrol-origin: padding; subcontrol-position: center right; width: 18px; border: none; }
 QComboBox::down-arrow { image: url(:/orvessa/recursos/seta-baixo.png); width: 9px; height: 6px; }
@@ -98,6 +101,7 @@ QTableCornerButton::section { border: none; border-right: 1px solid @borda; bord
 
 QMessageBox QLabel { color: @texto; }
 )");
+        f.replace(QLatin1String("@realceLista"), QLatin1String(kRealceLista));
         f.replace(QLatin1String("@destaqueClaro"), QLatin1String(kDestaqueClaro));
         f.replace(QLatin1String("@destaque"), QLatin1String(kDestaque));
         f.replace(QLatin1String("@faceClara"), QLatin1String(kFaceClara));

@@ -8,6 +8,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOptionButton>
+#include <QTextDocument>
+#include <QTimer>
+#include <QToolTip>
 
 namespace orvessa {
 
@@ -340,6 +343,16 @@ USFlexGrid::USFlexGrid(QWidget* pai) : QTableView(pai), modelo_(new ModeloGrade(
     colunas->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
     connect(modelo_, &ModeloGrade::MarcacaoAlterada, this, &USFlexGrid::MarcacaoAlterada);
+    // Columns that fit their content follow what the rows hold.
+    auto todas = [this] { AgendarAjuste(0, modelo_->columnCount() - 1); };
+    connect(modelo_, &QAbstractItemModel::modelReset, this, todas);
+    connect(modelo_, &QAbstractItemModel::rowsInserted, this, todas);
+    connect(modelo_, &QAbstractItemModel::rowsRemoved, this, todas);
+    connect(modelo_, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex& de, const QModelIndex& ate, const QList<int>& papeis) {
+                if (papeis.isEmpty() || papeis.contains(Qt::DisplayRole))
+                    AgendarAjuste(de.column(), ate.column());
+            });
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
         if (emEstrutura_)
             return;
@@ -467,10 +480,86 @@ void USFlexGrid::AdicionarColuna(const QString& titulo, double larguraTwips, int
     }
 }
 
+void USFlexGrid::AjustarAoConteudo(int coluna)
+{
+    if (coluna < 0 || coluna >= modelo_->columnCount())
+        return;
+    ajustadas_.resize(size_t(modelo_->columnCount()), false);
+    ajustadas_[size_t(coluna)] = true;
+    AjustarColunas();
+}
+
+// Once per turn of the event loop, however many cells changed.
+void USFlexGrid::AgendarAjuste(int primeira, int ultima)
+{
+    if (ajustePendente_)
+        return;
+    bool afetada = false;
+    for (int c = qMax(primeira, 0); c <= ultima && c < int(ajustadas_.size()); ++c)
+        afetada = afetada || ajustadas_[size_t(c)];
+    if (!afetada)
+        return;
+    ajustePendente_ = true;
+    QTimer::singleShot(0, this, [this] {
+        ajustePendente_ = false;
+        AjustarColunas();
+    });
+}
+
+// The widest text of the column, of the rows shown and of up to a thousand
+// others spread over the grid, sized as its cell paints it.
+int USFlexGrid::LarguraConteudo(int coluna) const
+{
+    const int total = TotalLinhas();
+    if (total <= 0)
+        return 0;
+    std::vector<int> linhas;
+    const int primeiraVisivel = qMax(rowAt(0), 0);
+    const int ultimaVisivel = rowAt(viewport()->height()) < 0 ? qMin(total - 1, primeiraVisivel + 100)
+                                                               : rowAt(viewport()->height());
+    for (int l = primeiraVisivel; l <= ultimaVisivel && l < total; ++l)
+        linhas.push_back(l);
+    const int passo = qMax(1, total / 1000);
+    for (int l = 0; l < total; l += passo)
+        linhas.push_back(l);
+    // Text widths are cheap; the cell's own measure is taken for the widest.
+    const QFontMetrics medidas(font());
+    int maisLarga = -1, maior = -1;
+    for (int l : linhas) {
+        const int largura = medidas.horizontalAdvance(modelo_->Celula(l, coluna));
+        if (largura > maior) {
+            maior = largura;
+            maisLarga = l;
+        }
+    }
+    const QModelIndex indice = modelo_->index(qMin(maisLarga, modelo_->rowCount() - 1), coluna);
+    if (!indice.isValid())
+        return 0;
+    QStyleOptionViewItem opcao;
+    initViewItemOption(&opcao);
+    const int margem = itemDelegateForIndex(indice)->sizeHint(opcao, indice).width() -
+                       medidas.horizontalAdvance(modelo_->Celula(indice.row(), coluna));
+    return maior + margem + (showGrid() ? 1 : 0);
+}
+
+void USFlexGrid::AjustarColunas()
+{
+    QHeaderView* cabecalho = horizontalHeader();
+    const int ultima = modelo_->columnCount() - 1;
+    for (int c = 0; c <= ultima && c < int(ajustadas_.size()); ++c) {
+        if (!ajustadas_[size_t(c)] || (c == ultima && cabecalho->stretchLastSection()))
+            continue;
+        const int largura = qMax(cabecalho->sectionSizeHint(c), LarguraConteudo(c));
+        if (largura > 0 && largura != cabecalho->sectionSize(c))
+            cabecalho->resizeSection(c, largura);
+    }
+}
+
 void USFlexGrid::LimparColunas()
 {
     modelo_->LimparColunas();
     larguras_.clear();
+    ajustadas_.clear();
 }
 
 int USFlexGrid::AdicionarLinha(const QString& celulasTab, int posicao)
@@ -518,6 +607,30 @@ void USFlexGrid::Atualizar()
     viewport()->update();
     verticalHeader()->viewport()->update();
     horizontalHeader()->viewport()->update();
+}
+
+bool USFlexGrid::viewportEvent(QEvent* evento)
+{
+    if (evento->type() != QEvent::ToolTip)
+        return QTableView::viewportEvent(evento);
+    auto* ajuda = static_cast<QHelpEvent*>(evento);
+    const QModelIndex indice = indexAt(ajuda->pos());
+    const QRect celula = visualRect(indice);
+    QStyleOptionViewItem opcao;
+    initViewItemOption(&opcao);
+    opcao.rect = celula;
+    const QString texto = indice.isValid() ? modelo_->Celula(indice.row(), indice.column()) : QString();
+    if (!texto.isEmpty() && itemDelegateForIndex(indice)->sizeHint(opcao, indice).width() > celula.width()) {
+        // As plain text (a subtitle's tags are shown, not applied), one
+        // subtitle line to a line.
+        QString linhas = texto;
+        linhas.replace(QLatin1Char('|'), QLatin1Char('\n'));
+        QToolTip::showText(ajuda->globalPos(), Qt::convertFromPlainText(linhas, Qt::WhiteSpacePre), viewport(),
+                           celula);
+    } else {
+        QToolTip::hideText();
+    }
+    return true;
 }
 
 void USFlexGrid::keyPressEvent(QKeyEvent* evento)

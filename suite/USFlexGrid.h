@@ -82,6 +82,9 @@ public:
 
     // Width in twips; alignment as the suite numbers it (5: left, centred vertically).
     void AdicionarColuna(const QString& titulo, double larguraTwips, int alinhamento = 5);
+    // The column takes the width of its widest text, caption included, in
+    // place of the one it was added with, and again whenever its texts change.
+    void AjustarAoConteudo(int coluna);
     void LimparColunas();
     // Tab-separated cells; at `posicao` (-1: at the end). Returns the new row.
     int AdicionarLinha(const QString& celulasTab, int posicao = -1);
@@ -104,12 +107,19 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* evento) override;
+    // A text cut short shows whole in a tooltip over its cell.
+    bool viewportEvent(QEvent* evento) override;
 
 private:
     void VerificarLinhaAtual();
+    void AgendarAjuste(int primeira, int ultima);
+    void AjustarColunas();
+    int LarguraConteudo(int coluna) const;
     ModeloGrade* modelo_;
     int linhaAtualAnunciada_ = -1;
     std::vector<int> larguras_;  // pixels, as the columns were added
+    std::vector<bool> ajustadas_;  // columns that fit their content
+    bool ajustePendente_ = false;
     // A current row set while redrawing is off beyond what the view knows
     // (-2: none pending).
     int linhaPendente_ = -2;

@@ -7,7 +7,7 @@ PACOTES=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-httpserver-dev qt6-websockets-dev qt6-webengine-dev
   libqt6sql6-sqlite qt6-translations-l10n qt6-qpa-plugins
-  libssl-dev libsqlite3-dev libcurl4-openssl-dev
+  libssl-dev libsqlite3-dev libcurl4-openssl-dev libx11-dev
   fonts-dejavu-core xvfb xauth
 )
 

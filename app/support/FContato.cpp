@@ -357,7 +357,7 @@ void FContato::EnviarMensagem()
                                                         "gostaria de visualizar o arquivo de log?"),
                                          orvessa::EstiloMensagem::PerguntaSimNaoExclamacao,
                                          NomeProduto()) == orvessa::Resposta::Sim) {
-        Util().AbrirArquivo(mail->ArquivoLogErro());
+        VisualizarArquivoLog(mail->ArquivoLogErro());
     }
     if (!eu)
         return;

@@ -3,6 +3,7 @@
 #include "app/support/XTelaAssistenteAtualizacoes.h"
 #include "app/support/clsSendMail.h"
 #include "app/support/nucleo/modUpdates.h"
+#include "app/workbench/XScreen.h"
 #include "app/workbench/modComum.h"
 #include "app/workbench/modErros.h"
 #include "platform/Configuracoes.h"
@@ -231,6 +232,11 @@ void FRelatorioErros::Form_QueryUnload(bool& cancelar, int)
 void FRelatorioErros::Form_Unload()
 {
     Ignorando([] { orvessa::BalaoAviso::Instancia().OcultarBalao(); });
+    // Sent or not, the desktop picture has served.
+    Ignorando([] {
+        RemoverCapturasTela();
+        ArquivoCapturaTela.clear();
+    });
     Ignorando([] {
         if (VerificarAtualizacoes(QStringLiteral("002"), true))
             FormAssistenteAtualizacoes()->Atualizar();

@@ -198,7 +198,7 @@ bool clsSendMail::EnviarRelatorioErros(const QString& ResponderPara, const QStri
             config.EnderecoSuportePublico + QStringLiteral("</u>.<br><br>Você gostaria de visualizar o log de erro?"),
         orvessa::EstiloMensagem::PerguntaSimNaoExclamacao, NomeProduto());
     if (resposta6 == orvessa::Resposta::Sim)
-        Util().AbrirArquivo(GravarLogErro(r.erro));
+        VisualizarArquivoLog(GravarLogErro(r.erro));
     return false;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
-// The desktop picture taken when an error is handled, kept as a JPEG in the
-// scratch folder for the error report.
+// The desktop picture taken when an error is handled, kept as a JPEG for
+// the error report in a folder of this process's own inside the scratch
+// folder, readable by the user only, until the report window closes or the
+// program ends.
 #include "app/Exporta.h"
 #include "suite/Formulario.h"
 
@@ -19,8 +21,8 @@ public:
     ~XScreen() override;
 
     // Grabs the desktop, writes it as a bitmap and then as a JPEG in the
-    // scratch folder. The JPEG's full path, or "" when any step failed. The
-    // bitmap is left beside it.
+    // captures' folder (0700, files 0600). The JPEG's full path, or "" when
+    // any step failed. The bitmap is left beside it.
     QString PrintScreenEx();
 
     orvessa::USAlphaImage* imgScreen() const { return imgScreen_; }
@@ -31,5 +33,9 @@ private:
 
 // One capture on a fresh window, released afterwards.
 QELTRANO_EXPORT QString PrintScreenEx();
+
+// Removes every capture of this process with its folder; the report window
+// calls it when it closes, and the program when it ends.
+QELTRANO_EXPORT void RemoverCapturasTela();
 
 }  // namespace qeltrano

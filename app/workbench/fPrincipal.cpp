@@ -344,6 +344,9 @@ void fPrincipal::PrepararColunas(int indice)
     grade->AdicionarColuna(QStringLiteral("Final"), 2000, 5);
     grade->AdicionarColuna(indice == 0 ? QStringLiteral("Texto Original") : QStringLiteral("Texto Traduzido"), 9600,
                            5);
+    // The times take what they need; the text keeps the rest of the width.
+    grade->AjustarAoConteudo(0);
+    grade->AjustarAoConteudo(1);
 }
 
 void fPrincipal::Form_Load()

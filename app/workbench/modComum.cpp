@@ -4,15 +4,19 @@
 #include "app/workbench/FSplash.h"
 #include "app/workbench/modErros.h"
 #include "platform/ErroExecucao.h"
+#include "platform/Processos.h"
+#include "suite/Dialogos.h"
 #include "suite/Controles.h"
 #include "suite/Formulario.h"
 #include "suite/Tema.h"
+#include "suite/TextoMarcado.h"
 #include "suite/Utilitarios.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QIcon>
@@ -125,6 +129,26 @@ bool EhMultiLinha(QWidget* controle)
 }
 
 }  // namespace
+
+void VisualizarArquivoLog(const QString& caminho)
+{
+    if (caminho.trimmed().isEmpty() || plataforma::AbrirComProgramaPadrao(caminho))
+        return;
+    // A log is a few lines; a runaway one is shown in part.
+    constexpr qint64 kLimite = 4 * 1024 * 1024;
+    QFile arquivo(caminho);
+    if (!arquivo.open(QIODevice::ReadOnly)) {
+        qWarning("VisualizarArquivoLog: %s: %s", qPrintable(caminho), qPrintable(arquivo.errorString()));
+        orvessa::Utilitarios::Instancia().CaixaMensagemAviso(
+            QStringLiteral("<b>Atenção</b>: Não foi possível abrir o arquivo de log ") +
+                orvessa::EscaparTextoMarcado(caminho) + QStringLiteral("."),
+            orvessa::EstiloMensagem::Exclamacao, NomeProduto());
+        return;
+    }
+    orvessa::Dialogos::ExibirTexto(QString::fromUtf8(arquivo.read(kLimite)),
+                                   NomeProduto() + QStringLiteral(" - Arquivo de log - ") +
+                                       QFileInfo(caminho).fileName());
+}
 
 void TratarTecla(orvessa::Formulario* janela, int& codigo)
 {

@@ -39,6 +39,10 @@ QELTRANO_EXPORT void DefinirPonteiroTela(int ponteiro);
 // asked, shows the splash window unless it is loaded.
 QELTRANO_EXPORT void DescarregarFormularios(bool exibirSplash);
 
+// Opens a log file with the desktop's program for it; when no program takes
+// it, shows its text in a read-only window of the program's own.
+QELTRANO_EXPORT void VisualizarArquivoLog(const QString& caminho);
+
 // Enter/Esc navigation. Zeroes `codigo` when it handled the key.
 QELTRANO_EXPORT void TratarTecla(orvessa::Formulario* janela, int& codigo);
 

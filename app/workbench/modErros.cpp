@@ -240,6 +240,8 @@ void Tratar(const DadosErro& erro)
 // user and may hold unsaved work.
 void Encerrar()
 {
+    // The desktop picture does not outlive the program.
+    Executar(RemoverCapturasTela);
     Executar([] {
         if (Encerramento())
             Encerramento()();

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QImageReader>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QSignalSpy>
@@ -48,6 +49,41 @@ private slots:
         botao.DefinirToolTipTitle(QString());
         botao.DefinirToolTipDescription(QString());
         QVERIFY(botao.toolTip().isEmpty());
+    }
+
+    // Enter, from the main keys or the keypad, presses the focused button
+    // once; with a modifier, held down or on a disabled button it does not.
+    void enterPressionaOBotao_data()
+    {
+        QTest::addColumn<int>("tecla");
+        QTest::addColumn<int>("modificadores");
+        QTest::addColumn<bool>("habilitado");
+        QTest::addColumn<bool>("repetida");
+        QTest::addColumn<int>("cliques");
+        QTest::newRow("Enter") << int(Qt::Key_Return) << int(Qt::NoModifier) << true << false << 1;
+        QTest::newRow("Enter do teclado numérico") << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << true << false << 1;
+        QTest::newRow("Ctrl+Enter") << int(Qt::Key_Return) << int(Qt::ControlModifier) << true << false << 0;
+        QTest::newRow("tecla mantida") << int(Qt::Key_Return) << int(Qt::NoModifier) << true << true << 0;
+        QTest::newRow("desabilitado") << int(Qt::Key_Return) << int(Qt::NoModifier) << false << false << 0;
+    }
+
+    void enterPressionaOBotao()
+    {
+        QFETCH(int, tecla);
+        QFETCH(int, modificadores);
+        QFETCH(bool, habilitado);
+        QFETCH(bool, repetida);
+        QFETCH(int, cliques);
+        QWidget janela;
+        auto* botao = new USButton(QStringLiteral("&Fechar"), &janela);
+        botao->DefinirHabilitado(habilitado);
+        janela.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&janela));
+        botao->setFocus();
+        QSignalSpy spy(botao, &QAbstractButton::clicked);
+        QKeyEvent evento(QEvent::KeyPress, tecla, Qt::KeyboardModifiers(modificadores), QStringLiteral("\r"), repetida);
+        QApplication::sendEvent(botao, &evento);
+        QCOMPARE(spy.size(), cliques);
     }
 
     void caixaDeMarcarSoAvisaOUsuario()
@@ -377,6 +413,56 @@ private slots:
         delete caixa;
         QVERIFY(!balao.Visivel());
         QVERIFY(balao.ControleBalao() == nullptr);
+    }
+
+    // Without a compositor nothing around the balloon may show: its window
+    // is cut to the balloon's outline, the pointer included, below or above
+    // the field, and every pixel inside that outline is painted opaque.
+    void balaoTemFormaPropria()
+    {
+        BalaoAviso& balao = BalaoAviso::Instancia();
+        QWidget janela;
+        auto* caixa = new USTextBox(&janela);
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        for (const int y : {area.top() + 40, area.bottom() - 60}) {
+            janela.setGeometry(area.left() + 40, y, 300, 30);
+            caixa->setGeometry(0, 0, 200, 24);
+            janela.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&janela));
+            balao.ExibirBalao(QStringLiteral("Atenção!"), QStringLiteral("Informe o seu nome."), caixa, 2, 0,
+                              0xE1FFFF, 0);
+            auto* popup = janela.findChild<QWidget*>(QStringLiteral("BalaoAviso"));
+            QVERIFY(popup && popup->isVisible());
+            const bool acima = popup->mapToGlobal(QPoint(0, 0)).y() < caixa->mapToGlobal(QPoint(0, 0)).y();
+            QCOMPARE(acima, y != area.top() + 40);
+
+            const QRegion forma = popup->mask();
+            QVERIFY(!forma.isEmpty());
+            const int w = popup->width(), h = popup->height();
+            // Inside: the middle of the body. Outside: the rounded corners
+            // and the strip the pointer stands in, beside the pointer.
+            QVERIFY(forma.contains(QPoint(w / 2, h / 2)));
+            const int corpoTopo = acima ? 0 : 10, corpoBase = acima ? h - 11 : h - 1;
+            for (const QPoint canto : {QPoint(0, corpoTopo), QPoint(w - 1, corpoTopo), QPoint(0, corpoBase),
+                                       QPoint(w - 1, corpoBase)})
+                QVERIFY2(!forma.contains(canto), qPrintable(QStringLiteral("%1,%2").arg(canto.x()).arg(canto.y())));
+            const int faixa = acima ? h - 2 : 1;
+            QVERIFY(!forma.contains(QPoint(w - 2, faixa)));
+            int naFaixa = 0;
+            for (int x = 0; x < w; ++x)
+                naFaixa += forma.contains(QPoint(x, faixa)) ? 1 : 0;
+            QVERIFY2(naFaixa > 0 && naFaixa < 8, qPrintable(QString::number(naFaixa)));  // the pointer's tip
+
+            const QImage pintura = popup->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+            const qreal escala = pintura.devicePixelRatio();
+            for (const QRect& r : forma)
+                for (int py = r.top(); py <= r.bottom(); ++py)
+                    for (int px = r.left(); px <= r.right(); ++px)
+                        QVERIFY2(qAlpha(pintura.pixel(QPoint(qRound(px * escala), qRound(py * escala)))) == 255,
+                                 qPrintable(QStringLiteral("%1,%2").arg(px).arg(py)));
+            balao.OcultarBalao();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
     }
 };
 

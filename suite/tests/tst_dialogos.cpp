@@ -16,6 +16,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QPlainTextEdit>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -224,6 +225,30 @@ private slots:
         QCOMPARE(visto.texto, texto);
         QCOMPARE(int(visto.icone), int(QMessageBox::Critical));
         QCOMPARE(Dialogos::CaixasExibidas().first().tipo, TipoCaixa::Sistema);
+    }
+
+    // The text window: the text as it is, read-only; Enter on its focused
+    // button closes it.
+    void textoSomenteLeitura()
+    {
+        const QString texto = QStringLiteral("Falha: <b>550</b> recusado\r\nlinha 2");
+        QString visto, titulo;
+        bool somenteLeitura = false;
+        AoAbrirModal([&](QWidget* janela) {
+            titulo = janela->windowTitle();
+            if (auto* conteudo = janela->findChild<QPlainTextEdit*>()) {
+                visto = conteudo->toPlainText();
+                somenteLeitura = conteudo->isReadOnly();
+            }
+            if (QWidget* foco = janela->focusWidget())
+                QTest::keyClick(foco, Qt::Key_Return);
+        });
+        QCOMPARE(Dialogos::ExibirTexto(texto, QStringLiteral("Qeltrano - Arquivo de log")), 1);
+        QVERIFY(!QApplication::activeModalWidget());
+        QCOMPARE(visto, QStringLiteral("Falha: <b>550</b> recusado\nlinha 2"));
+        QVERIFY(somenteLeitura);
+        QCOMPARE(titulo, QStringLiteral("Qeltrano - Arquivo de log"));
+        QCOMPARE(Dialogos::CaixasExibidas().first().tipo, TipoCaixa::Texto);
     }
 
     void filtrosNoFormatoDoQt_data()

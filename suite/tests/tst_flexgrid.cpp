@@ -101,6 +101,35 @@ private slots:
         QCOMPARE(grade.Celula(0, 2), QStringLiteral("Texto 1"));  // cells stay with their row
     }
 
+    // A column that fits its content follows it: a longer time edited in
+    // widens it, the caption is its least width, a batch is measured once
+    // redrawing is on again.
+    void colunaAjustadaSegueOConteudo()
+    {
+        USFlexGrid grade;
+        Colunas(grade);
+        grade.AjustarAoConteudo(0);
+        grade.resize(600, 300);
+        grade.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grade));
+        QHeaderView* cabecalho = grade.horizontalHeader();
+        const int soTitulo = cabecalho->sectionSize(0);
+        QVERIFY(soTitulo < qRound(TwipsParaPixelsX(2000)));
+        QVERIFY(soTitulo >= cabecalho->fontMetrics().horizontalAdvance(QStringLiteral("Início")));
+
+        Preencher(grade, 3);
+        QTRY_COMPARE(cabecalho->sectionSize(0), soTitulo);  // "0", "10", "20" are narrower than the caption
+        grade.DefinirCelula(1, 0, QStringLiteral("00:00:01,000 00:00:01,000"));
+        const int texto = grade.fontMetrics().horizontalAdvance(QStringLiteral("00:00:01,000 00:00:01,000"));
+        QTRY_VERIFY(cabecalho->sectionSize(0) > texto);
+        QVERIFY(cabecalho->sectionSize(1) == qRound(TwipsParaPixelsX(2000)));  // not asked to fit
+
+        grade.DefinirRedesenhar(false);
+        grade.DefinirCelula(1, 0, QStringLiteral("1"));
+        grade.DefinirRedesenhar(true);
+        QTRY_COMPARE(cabecalho->sectionSize(0), soTitulo);
+    }
+
     void marcaPeloCabecalhoEPeloEspaco()
     {
         USFlexGrid grade;

@@ -103,6 +103,27 @@ private slots:
         QVERIFY(f->txtAnexo()->isReadOnly());
     }
 
+    // Enter on a focused button presses it: "Enviar" checks the fields,
+    // "Sair" closes; in a field it still moves on to the next one.
+    void enterNosBotoes()
+    {
+        FContato* f = Abrir();
+        QVERIFY(QTest::qWaitForWindowExposed(f));
+        f->txtNome()->setFocus();
+        QTest::keyClick(f->txtNome(), Qt::Key_Return);
+        QTRY_VERIFY(f->txtEmail()->hasFocus());
+
+        f->USBtn(0)->setFocus();
+        QTest::keyClick(f->USBtn(0), Qt::Key_Return);
+        QCOMPARE(orvessa::BalaoAviso::Instancia().TextoExibido(), QStringLiteral("Informe o seu nome."));
+        QVERIFY(f->Carregado());
+
+        f->USBtn(1)->setFocus();
+        QTest::keyClick(f->USBtn(1), Qt::Key_Return);
+        QVERIFY(!f->Carregado());
+        QVERIFY(respostas_->Caixas().isEmpty());
+    }
+
     // The first failed check shows its balloon; nothing is asked or sent.
     void validacao_data()
     {
@@ -285,6 +306,38 @@ private slots:
         QVERIFY(!respostas_->CaixasCom(QStringLiteral("Ocorreu um erro ao enviar o email.")).isEmpty());
         QCOMPARE(captura.urls.size(), 1);
         QVERIFY(captura.urls[0].toLocalFile().endsWith(QStringLiteral(".LOG")));
+    }
+
+    // Yes to the log with no program of the desktop to open it (none here):
+    // the program shows the log itself, read-only, text as written.
+    void logSemProgramaParaAbrir()
+    {
+        QTcpServer fechado;
+        QVERIFY(fechado.listen(QHostAddress::LocalHost));
+        Config().PortaRelaySmtp = fechado.serverPort();
+        fechado.close();
+        FContato* f = Abrir();
+        Preencher(f, QStringLiteral("Maria"), QStringLiteral("maria@cliente.com.br"), QStringLiteral("Oi"),
+                  QStringLiteral("Texto"));
+        respostas_->DefinirPadrao(6);
+        const QDir temp(ambiente_->Caminho(QStringLiteral("temp")));
+        const QStringList antes = temp.entryList({QStringLiteral("*.LOG")});
+        f->USBtn(0)->click();
+        QVERIFY(!f->Carregado());
+        QList<orvessa::CaixaExibida> textos;
+        for (const orvessa::CaixaExibida& caixa : respostas_->Caixas())
+            if (caixa.tipo == orvessa::TipoCaixa::Texto)
+                textos << caixa;
+        QCOMPARE(textos.size(), 1);
+        QStringList logs = temp.entryList({QStringLiteral("*.LOG")});
+        for (const QString& velho : antes)
+            logs.removeAll(velho);
+        QCOMPARE(logs.size(), 1);
+        QFile log(temp.filePath(logs.first()));
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        QCOMPARE(textos[0].texto, QString::fromUtf8(log.readAll()));
+        QVERIFY(!textos[0].texto.isEmpty());
+        QVERIFY(textos[0].titulo.contains(logs.first()));
     }
 
     // Removing asks only when there is an attachment; a cancelled or empty

@@ -333,6 +333,28 @@ private slots:
         QCOMPARE(captura.urls[0].toLocalFile(), mail.ArquivoLogErro());
     }
 
+    // The same Yes with no program of the desktop to open the log (none
+    // here): the program shows it itself, read-only, as written.
+    void relatorioComFalhaSemProgramaParaOLog()
+    {
+        QTcpServer fechado;
+        QVERIFY(fechado.listen(QHostAddress::LocalHost));
+        Config().HostRelaySmtp = QStringLiteral("127.0.0.1");
+        Config().PortaRelaySmtp = fechado.serverPort();
+        fechado.close();
+        apoio::Respostas respostas;
+        respostas.Responder(QStringLiteral("Falha ao enviar o relatório"), 6);
+        qeltrano::clsSendMail mail;
+        QVERIFY(!mail.EnviarRelatorioErros(QStringLiteral("a@b.example"), QString(), false));
+        const auto caixas = respostas.Caixas();
+        QCOMPARE(caixas.size(), 2);
+        QCOMPARE(caixas[1].tipo, orvessa::TipoCaixa::Texto);
+        QFile log(mail.ArquivoLogErro());
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        QCOMPARE(caixas[1].texto, QString::fromUtf8(log.readAll()));
+        QVERIFY(!caixas[1].texto.isEmpty());
+    }
+
 };
 
 QTEST_MAIN(TstEmail)

@@ -7,6 +7,7 @@
 
 #include "app/Configuracao.h"
 #include "app/support/FRelatorioErros.h"
+#include "app/workbench/XScreen.h"
 #include "app/workbench/modComum.h"
 #include "app/workbench/modErros.h"
 #include "platform/Configuracoes.h"
@@ -15,6 +16,8 @@
 #include "suite/Utilitarios.h"
 
 #include <QApplication>
+#include <QDirIterator>
+#include <QFileInfo>
 #include <QHttpServer>
 #include <QHttpServerRequest>
 #include <QJsonArray>
@@ -139,6 +142,9 @@ private slots:
         qeltrano::TextoRelatorioErros = QStringLiteral("RELATÓRIO DE TESTE\r\n");
         plataforma::SaveSetting(qeltrano::NomeProduto(), QStringLiteral("Principal"), QStringLiteral("E-mail"),
                                 QStringLiteral("antigo@cliente.com"));
+        qeltrano::ArquivoCapturaTela = qeltrano::PrintScreenEx();
+        const QString captura = qeltrano::ArquivoCapturaTela;
+        QVERIFY(QFileInfo::exists(captura));
         FRelatorioErros* janela = qeltrano::FormRelatorioErros();
         janela->Carregar();
         QCOMPARE(janela->txtEmail()->Texto(), QStringLiteral("antigo@cliente.com"));
@@ -165,7 +171,29 @@ private slots:
         const QJsonObject m = smtp_->Mensagens().last();
         QCOMPARE(ServidorSmtp::Cabecalho(m, QStringLiteral("Reply-To")), QStringLiteral("novo@cliente.com.br"));
         QVERIFY(m.value(QStringLiteral("texto")).toString().startsWith(qeltrano::TextoRelatorioErros));
+        QCOMPARE(m.value(QStringLiteral("anexos")).toArray().size(), 1);
         QVERIFY(consultas_ > consultas);
+        // Sent, the picture has served: gone with its folder.
+        QVERIFY(!QFileInfo::exists(captura));
+        QVERIFY(!QFileInfo::exists(QFileInfo(captura).absolutePath()));
+        QVERIFY(qeltrano::ArquivoCapturaTela.isEmpty());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // Closed without a send, the window takes the picture away all the same.
+    void fechadaSemEnviar()
+    {
+        apoio::Respostas respostas;
+        qeltrano::ArquivoCapturaTela = qeltrano::PrintScreenEx();
+        const QString captura = qeltrano::ArquivoCapturaTela;
+        QVERIFY(QFileInfo::exists(captura));
+        const int antes = smtp_->Mensagens().size();
+        FRelatorioErros* janela = qeltrano::FormRelatorioErros();
+        janela->Exibir();
+        QVERIFY(janela->close());
+        QVERIFY(!janela->Carregado());
+        QCOMPARE(smtp_->Mensagens().size(), antes);
+        QVERIFY(!QFileInfo::exists(QFileInfo(captura).absolutePath()));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
@@ -185,10 +213,13 @@ private slots:
         QTest::keyClick(janela->txtEmail(), Qt::Key_N);
         QVERIFY(!balao.Visivel());
         janela->txtEmail()->DefinirTexto(QStringLiteral("nao é endereço"));
+        qeltrano::ArquivoCapturaTela = qeltrano::PrintScreenEx();
+        const QString captura = qeltrano::ArquivoCapturaTela;
         const int antes = smtp_->Mensagens().size();
         janela->USBtn(1)->click();
         QVERIFY(!janela->Carregado());
         QCOMPARE(smtp_->Mensagens().size(), antes + 1);
+        QVERIFY(!captura.isEmpty() && !QFileInfo::exists(QFileInfo(captura).absolutePath()));
         QVERIFY(smtp_->Mensagens().last().value(QStringLiteral("texto")).toString().endsWith(
             QStringLiteral("E-mail do usuário: nao é endereço")));
         QVERIFY(plataforma::GetSetting(qeltrano::NomeProduto(), QStringLiteral("Principal"), QStringLiteral("E-mail"))
@@ -239,6 +270,15 @@ private slots:
         QCOMPARE(anexos.size(), 1);
         QCOMPARE(anexos[0].toObject().value(QStringLiteral("tipo")).toString(), QStringLiteral("image/jpeg"));
         QVERIFY(anexos[0].toObject().value(QStringLiteral("tamanho")).toInt() > 0);
+        // The desktop picture mailed is on the disk no more.
+        QDirIterator restos(ambiente_->Caminho(QStringLiteral("filho/temp")), QDir::AllEntries | QDir::NoDotAndDotDot,
+                            QDirIterator::Subdirectories);
+        while (restos.hasNext()) {
+            const QString resto = restos.next();
+            QVERIFY2(!resto.endsWith(QStringLiteral(".jpg")) && !resto.endsWith(QStringLiteral(".bmp")) &&
+                         !resto.contains(QStringLiteral("-captura-")),
+                     qPrintable(resto));
+        }
     }
 };
 

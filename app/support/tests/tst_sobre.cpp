@@ -172,6 +172,18 @@ private slots:
         Fechar();
     }
 
+    // Enter on the focused "Fechar" closes the box, as a click does.
+    void enterNoFechar()
+    {
+        QVERIFY(qeltrano::RegistrarComponente(ArquivoKestrane));
+        qeltrano::ExibirSobre(nullptr);
+        fSobre* caixa = qeltrano::FormSobre();
+        QVERIFY(QTest::qWaitForWindowExposed(caixa));
+        caixa->btnSair()->setFocus();
+        QTest::keyClick(caixa->btnSair(), Qt::Key_Return);
+        QCOMPARE(CaixasAbertas(), 0);
+    }
+
     void versaoConstruida()
     {
         QVERIFY(qeltrano::RegistrarComponente(ArquivoKestrane));

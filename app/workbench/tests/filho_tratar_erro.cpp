@@ -1,7 +1,8 @@
 // Child program of the error handler's tests.
 //   filho_tratar_erro esperar <pasta>  waits (a second copy of the program)
 //   filho_tratar_erro erro <pasta>     hands error 7 to the handler from an
-//                                      event, with the box answered
+//                                      event, with the box answered (and
+//                                      says where the screenshot is)
 // Everything it prints is flushed at once: the handler ends the process
 // without flushing anything.
 #include "app/workbench/modErros.h"
@@ -11,6 +12,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QTimer>
 #include <cstdio>
@@ -52,6 +54,9 @@ int main(int argc, char* argv[])
 
     orvessa::Dialogos::DefinirRespostaCaixas([](const orvessa::CaixaExibida& caixa) {
         Dizer(caixa.texto.section(QLatin1Char('\r'), 0, 0).toUtf8().constData());
+        // The desktop picture the handler took, while it is still there.
+        if (QFileInfo::exists(qeltrano::ArquivoCapturaTela))
+            Dizer(("captura " + qeltrano::ArquivoCapturaTela).toUtf8().constData());
         return 1;
     });
     QTimer::singleShot(0, [] {

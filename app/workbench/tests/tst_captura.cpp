@@ -14,6 +14,7 @@
 #include <QSet>
 #include <QtTest>
 #include <memory>
+#include <sys/stat.h>
 
 using namespace qeltrano;
 
@@ -32,6 +33,15 @@ bool TelaCarregada()
 QString SemExtensao(const QString& nome)
 {
     return nome.left(nome.lastIndexOf(QLatin1Char('.')));
+}
+
+// Permission bits as the file system holds them.
+int Modo(const QString& caminho)
+{
+    struct stat info {};
+    if (::lstat(QFile::encodeName(caminho).constData(), &info) != 0)
+        return -1;
+    return int(info.st_mode & 07777);
 }
 
 }  // namespace
@@ -63,7 +73,38 @@ private slots:
     void cleanupTestCase() { desktop_.reset(); }
 
     void init() { ambiente_ = std::make_unique<apoio::AmbienteTeste>(); }
-    void cleanup() { ambiente_.reset(); }
+    void cleanup()
+    {
+        RemoverCapturasTela();
+        ambiente_.reset();
+    }
+
+    // The pictures go to a folder of the program's own in the scratch
+    // folder, which only the user may enter, each readable by the user only
+    // whatever the umask; removing them takes the folder too.
+    void capturaSoDoUsuario()
+    {
+        const mode_t mascara = ::umask(0);
+        const QString jpeg = PrintScreenEx();
+        ::umask(mascara);
+        QVERIFY(!jpeg.isEmpty());
+        const QString pasta = QFileInfo(jpeg).absolutePath();
+        QCOMPARE(QFileInfo(pasta).absolutePath(), Temporario());
+        QCOMPARE(Modo(pasta), 0700);
+        const QStringList arquivos = QDir(pasta).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        QCOMPARE(arquivos.size(), 2);
+        for (const QString& nome : arquivos)
+            QCOMPARE(Modo(QDir(pasta).filePath(nome)), 0600);
+        QCOMPARE(QDir(Temporario()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(), 1);
+
+        RemoverCapturasTela();
+        QVERIFY(!QFileInfo::exists(pasta));
+        QVERIFY(QDir(Temporario()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+        // The next capture makes a folder again.
+        const QString outra = PrintScreenEx();
+        QVERIFY(QFileInfo::exists(outra));
+        QCOMPARE(Modo(QFileInfo(outra).absolutePath()), 0700);
+    }
 
     void duasCapturas()
     {
@@ -72,12 +113,13 @@ private slots:
 
         QVERIFY(!primeira.isEmpty());
         QVERIFY(!segunda.isEmpty());
-        QCOMPARE(QFileInfo(primeira).absolutePath(), Temporario());
+        const QString pasta = QFileInfo(primeira).absolutePath();
+        QCOMPARE(QFileInfo(segunda).absolutePath(), pasta);
         QVERIFY(primeira.endsWith(QStringLiteral(".jpg")));
 
         // Each capture leaves its bitmap beside its JPEG; all four names differ.
-        const QStringList bitmaps = QDir(Temporario()).entryList({QStringLiteral("*.bmp")}, QDir::Files);
-        const QStringList jpegs = QDir(Temporario()).entryList({QStringLiteral("*.jpg")}, QDir::Files);
+        const QStringList bitmaps = QDir(pasta).entryList({QStringLiteral("*.bmp")}, QDir::Files);
+        const QStringList jpegs = QDir(pasta).entryList({QStringLiteral("*.jpg")}, QDir::Files);
         QCOMPARE(bitmaps.size(), 2);
         QCOMPARE(jpegs.size(), 2);
         QVERIFY(jpegs.contains(QFileInfo(primeira).fileName()));
@@ -98,9 +140,10 @@ private slots:
         const QImage imagem = leitor.read();
         QVERIFY(!imagem.isNull());
 
-        const QStringList bitmaps = QDir(Temporario()).entryList({QStringLiteral("*.bmp")}, QDir::Files);
+        const QDir pasta = QFileInfo(jpeg).absoluteDir();
+        const QStringList bitmaps = pasta.entryList({QStringLiteral("*.bmp")}, QDir::Files);
         QCOMPARE(bitmaps.size(), 1);
-        const QImage bitmap(QDir(Temporario()).filePath(bitmaps.first()), "BMP");
+        const QImage bitmap(pasta.filePath(bitmaps.first()), "BMP");
         QVERIFY(!bitmap.isNull());
         QCOMPARE(imagem.size(), bitmap.size());
         const QScreen* tela = QGuiApplication::primaryScreen();

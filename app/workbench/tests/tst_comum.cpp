@@ -16,6 +16,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QSignalSpy>
 #include <QtTest>
 
 using namespace qeltrano;
@@ -132,10 +133,14 @@ private slots:
         QApplication::processEvents();
         QVERIFY(janela.simples->hasFocus());
 
-        // A button is no input control: the key goes on to it.
+        // A button is no input control: the key goes on to it, and presses it.
+        QSignalSpy cliques(janela.botao, &QAbstractButton::clicked);
         janela.botao->setFocus();
         QTest::keyClick(janela.botao, Qt::Key_Return);
         QCOMPARE(janela.ultimoCodigo, 13);
+        QCOMPARE(cliques.size(), 1);
+        QApplication::processEvents();
+        QVERIFY(janela.botao->hasFocus());
     }
 
     void iconeDaJanela()

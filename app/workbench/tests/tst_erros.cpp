@@ -97,7 +97,8 @@ private:
 
     QStringList ArquivosTemporarios() const
     {
-        return QDir(ambiente_->Caminho(QStringLiteral("temp"))).entryList(QDir::Files, QDir::Name);
+        return QDir(ambiente_->Caminho(QStringLiteral("temp"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot,
+                                                                          QDir::Name);
     }
 
 private slots:
@@ -403,7 +404,8 @@ private slots:
         QVERIFY(!QGuiApplication::overrideCursor());
     }
 
-    // The desktop is taken before any box covers it.
+    // The desktop is taken before any box covers it, kept for the user
+    // alone, and gone when the handler ends the program.
     void capturaAntesDasCaixas()
     {
         QWidget desktop(nullptr, Qt::FramelessWindowHint);
@@ -411,16 +413,21 @@ private slots:
         desktop.show();
         QVERIFY(QTest::qWaitForWindowExposed(&desktop));
         QString capturaNaCaixa;
+        bool existiaNaCaixa = false;
         respostas_->AoExibir(QStringLiteral("Atenção"), [&] {
             capturaNaCaixa = ArquivoCapturaTela;
+            existiaNaCaixa = QFileInfo::exists(ArquivoCapturaTela);
             return 1;
         });
 
         TratarErro(QStringLiteral("a"), QStringLiteral("b"), 7, QStringLiteral("x"), 0);
 
         QVERIFY(ArquivoCapturaTela.endsWith(QStringLiteral(".jpg")));
-        QVERIFY(QFileInfo::exists(ArquivoCapturaTela));
         QCOMPARE(capturaNaCaixa, ArquivoCapturaTela);
+        QVERIFY(existiaNaCaixa);
+        QCOMPARE(encerramentos_, 1);
+        QVERIFY(!QFileInfo::exists(ArquivoCapturaTela));
+        QVERIFY(ArquivosTemporarios().isEmpty());
     }
 
     // A step that throws does not stop the ones after it.
@@ -472,6 +479,13 @@ private slots:
         QVERIFY2(saida.contains("Atenção: Memória insuficiente para executar este aplicativo."), saida.constData());
         QVERIFY2(!saida.contains("continuou") && !saida.contains("evento") && !saida.contains("fim"),
                  saida.constData());
+        // The screenshot existed while the box showed and went with the process.
+        const int inicio = saida.indexOf("captura ");
+        QVERIFY2(inicio >= 0, saida.constData());
+        const QString captura = QString::fromUtf8(saida.mid(inicio + 8).split('\n').first());
+        QVERIFY(captura.startsWith(pasta.filePath("b/temp/")));
+        QVERIFY(!QFileInfo::exists(captura));
+        QVERIFY(QDir(pasta.filePath("b/temp")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
 
         // Time for an ending, had it been sent, to be seen.
         QVERIFY2(!outraCopia.waitForFinished(1500), "the other copy of the program was ended too");

@@ -12,8 +12,16 @@
 #include "app/workbench/modErros.h"
 #include "platform/Configuracoes.h"
 #include "suite/Controles.h"
+#include "suite/Tema.h"
 #include "suite/USFlexGrid.h"
 #include "suite/Utilitarios.h"
+
+#include <QAbstractItemView>
+#include <QHash>
+#include <QHeaderView>
+#include <QHelpEvent>
+#include <QTextDocument>
+#include <QToolTip>
 
 #include <QElapsedTimer>
 #include <QSqlDatabase>
@@ -24,6 +32,7 @@
 #include <QScopeGuard>
 #include <QTimer>
 #include <QtTest>
+#include <cmath>
 
 using namespace qeltrano;
 
@@ -66,6 +75,45 @@ bool ExecutarNoCache(const QString& sql)
     }
     QSqlDatabase::removeDatabase(nome);
     return ok;
+}
+
+// Relative luminance and contrast ratio as accessibility guidelines count them.
+double Luminancia(const QColor& cor)
+{
+    auto canal = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    return 0.2126 * canal(cor.redF()) + 0.7152 * canal(cor.greenF()) + 0.0722 * canal(cor.blueF());
+}
+
+double Contraste(const QColor& a, const QColor& b)
+{
+    const double la = Luminancia(a), lb = Luminancia(b);
+    return (qMax(la, lb) + 0.05) / (qMin(la, lb) + 0.05);
+}
+
+// An item as painted: its background is the commonest colour of its
+// rectangle, its text the colour that stands out most from it.
+struct CoresItem {
+    QColor fundo, texto;
+};
+
+CoresItem CoresPintadas(const QImage& imagem, const QRect& area)
+{
+    QHash<QRgb, int> contagem;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            ++contagem[imagem.pixel(x, y) | 0xFF000000u];
+    QRgb fundo = 0;
+    int maior = -1;
+    for (auto it = contagem.cbegin(); it != contagem.cend(); ++it)
+        if (it.value() > maior) {
+            maior = it.value();
+            fundo = it.key();
+        }
+    QColor texto(fundo);
+    for (auto it = contagem.cbegin(); it != contagem.cend(); ++it)
+        if (Contraste(QColor(it.key()), QColor(fundo)) > Contraste(texto, QColor(fundo)))
+            texto = QColor(it.key());
+    return {QColor(fundo), texto};
 }
 
 const QByteArray kTresBlocos("1\r\n00:00:01,000 --> 00:00:02,000\r\nUm\r\n\r\n"
@@ -138,6 +186,96 @@ private slots:
         QCOMPARE(destino->ChaveItem(destino->LocalizarItem(QStringLiteral("Chinês"))), QStringLiteral("zh-CN"));
         QCOMPARE(destino->ChaveItem(destino->count() - 1), QStringLiteral("yi"));
         QCOMPARE(origem->itemData(1, Qt::ForegroundRole).value<QColor>(), QColor(0x1F, 0x32, 0x9C));
+    }
+
+    // The open list as the user sees it, with the program's skin: the head
+    // items in their dark blue, the item under the pointer readable.
+    void listaAbertaComoVista()
+    {
+        orvessa::AplicarTemaAplicacao(*qApp);
+        Janela()->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Janela()));
+        orvessa::USComboBox* destino = Janela()->USComboBoxX(1);
+        destino->showPopup();
+        QAbstractItemView* vista = destino->view();
+        QVERIFY(QTest::qWaitForWindowExposed(vista->window()));
+        const int sob = destino->LocalizarItem(QStringLiteral("Alemão"));
+        QTest::mouseMove(vista->viewport(), vista->visualRect(vista->model()->index(sob, 0)).center());
+        QTRY_COMPARE(vista->currentIndex().row(), sob);
+        const QImage imagem = vista->viewport()->grab().toImage();
+        destino->hidePopup();
+        const qreal escala = imagem.devicePixelRatio();
+        auto area = [&](int linha) {
+            const QRect r = vista->visualRect(vista->model()->index(linha, 0));
+            return QRectF(QPointF(r.topLeft()) * escala, QSizeF(r.size()) * escala).toRect().adjusted(1, 1, -1, -1).intersected(imagem.rect());
+        };
+
+        const CoresItem realce = CoresPintadas(imagem, area(sob));
+        QVERIFY2(Contraste(realce.texto, realce.fundo) >= 4.5,
+                 qPrintable(realce.texto.name() + QStringLiteral(" sobre ") + realce.fundo.name()));
+        for (const QString& nome : {QStringLiteral("Português"), QStringLiteral("Inglês")}) {
+            const CoresItem cabeca = CoresPintadas(imagem, area(destino->LocalizarItem(nome)));
+            const QColor esperado(0x1F, 0x32, 0x9C);
+            QVERIFY2(qAbs(cabeca.texto.red() - esperado.red()) <= 24 && qAbs(cabeca.texto.green() - esperado.green()) <= 24 &&
+                         qAbs(cabeca.texto.blue() - esperado.blue()) <= 24,
+                     qPrintable(nome + QStringLiteral(": ") + cabeca.texto.name()));
+        }
+        const CoresItem comum = CoresPintadas(imagem, area(destino->LocalizarItem(QStringLiteral("Francês"))));
+        QVERIFY2(Contraste(comum.texto, comum.fundo) >= 4.5, qPrintable(comum.texto.name()));
+    }
+
+    // At the window's default size the times show whole in columns no wider
+    // than they need, the text column takes the rest, and a text still cut
+    // short shows whole in a tooltip over its cell.
+    void colunasNoTamanhoPadrao()
+    {
+        const QString longo = QStringLiteral("Eu não sei o que você quer dizer com isso, mas vou descobrir antes do "
+                                             "amanhecer.|E ninguém vai me impedir.");
+        const QString comum = QStringLiteral("Onde você esteve a noite toda?");
+        Janela()->PreencherGrade({{QStringLiteral("01:02:03,456"), QStringLiteral("01:02:05,789"), comum},
+                                  {QStringLiteral("01:02:06,000"), QStringLiteral("01:02:09,100"), longo}});
+        Janela()->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Janela()));
+        QCOMPARE(Janela()->size(), QSize(1000, 680));
+        QApplication::processEvents();
+        for (int g = 0; g < 2; ++g) {
+            orvessa::USFlexGrid* grade = Janela()->FlexGrid(g);
+            QHeaderView* cabecalho = grade->horizontalHeader();
+            auto necessaria = [&](int linha, int coluna) {
+                const QModelIndex i = grade->model()->index(linha, coluna);
+                QStyleOptionViewItem opcao;
+                opcao.initFrom(grade->viewport());
+                opcao.font = grade->font();
+                opcao.rect = grade->visualRect(i);
+                return grade->itemDelegateForIndex(i)->sizeHint(opcao, i).width();
+            };
+            for (int c = 0; c < 2; ++c) {
+                const int largura = cabecalho->sectionSize(c);
+                for (int linha = 0; linha < 2; ++linha)
+                    QVERIFY2(necessaria(linha, c) <= largura, qPrintable(QString::number(largura)));
+                QVERIFY2(largura <= necessaria(0, c) + 4, qPrintable(QString::number(largura)));
+            }
+            QCOMPARE(cabecalho->sectionSize(0) + cabecalho->sectionSize(1) + cabecalho->sectionSize(2),
+                     grade->viewport()->width());
+            QVERIFY2(necessaria(0, 2) <= cabecalho->sectionSize(2), qPrintable(QString::number(cabecalho->sectionSize(2))));
+
+            // The cut text in a tooltip; none over a text shown whole.
+            const QModelIndex cortado = grade->model()->index(1, 2);
+            QVERIFY(necessaria(1, 2) > cabecalho->sectionSize(2));
+            QHelpEvent dica(QEvent::ToolTip, grade->visualRect(cortado).center(),
+                            grade->viewport()->mapToGlobal(grade->visualRect(cortado).center()));
+            QApplication::sendEvent(grade->viewport(), &dica);
+            QTRY_VERIFY(QToolTip::isVisible());
+            QCOMPARE(QToolTip::text(),
+                     Qt::convertFromPlainText(QStringLiteral("Eu não sei o que você quer dizer com isso, mas vou "
+                                                             "descobrir antes do amanhecer.\nE ninguém vai me impedir."),
+                                              Qt::WhiteSpacePre));
+            const QModelIndex inteiro = grade->model()->index(0, 2);
+            QHelpEvent semDica(QEvent::ToolTip, grade->visualRect(inteiro).center(),
+                               grade->viewport()->mapToGlobal(grade->visualRect(inteiro).center()));
+            QApplication::sendEvent(grade->viewport(), &semDica);
+            QTRY_VERIFY(!QToolTip::isVisible());
+        }
     }
 
     void opcaoSobreviveAoReinicio()
