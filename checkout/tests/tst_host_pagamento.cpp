@@ -557,16 +557,21 @@ private slots:
     // After a run whose outcome is not known the host calls again, with
     // the same object and with another: nothing is sent and no screen
     // opens until the host has exported or verified that attempt; then a
-    // payment goes out again.
+    // payment goes out again. An export that fails (its file cannot be
+    // made) has not dealt with the attempt, though it asked the service
+    // about it first: the host still lacks the token.
     void IndeterminadoSuspendePagamentos_data()
     {
         QTest::addColumn<bool>("exportar");
-        QTest::newRow("exportado") << true;
-        QTest::newRow("verificado") << false;
+        QTest::addColumn<bool>("exportacaoFalha");
+        QTest::newRow("exportado") << true << false;
+        QTest::newRow("exportação que falha, depois exportado") << true << true;
+        QTest::newRow("verificado") << false << false;
     }
     void IndeterminadoSuspendePagamentos()
     {
         QFETCH(bool, exportar);
+        QFETCH(bool, exportacaoFalha);
         servidor_->DefinirPagina(apoio::ServidorMoip::Pagina::Silencio);
         ConfigBiblioteca().TempoLimitePaginaMs = 3000;
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("não respondeu em 3 segundos")));
@@ -605,6 +610,18 @@ private slots:
         QCOMPARE(servidor_->PedidosEm(QStringLiteral("/ws/alpha/EnviarInstrucao")).size(), 1);
         QCOMPARE(servidor_->PedidosEm(QStringLiteral("/sandbox.asp")).size(), 1);
 
+        if (exportacaoFalha) {
+            const QString comum = ambiente_->Caminho(QStringLiteral("comum.txt"));
+            QFile arquivoComum(comum);
+            QVERIFY(arquivoComum.open(QIODevice::WriteOnly));
+            arquivoComum.close();
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^AlterarINI: .*comum.txt/")));
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("a transação não foi gravada")));
+            Componentes::ChamarMetodo(outro.get(), QStringLiteral("App_SalvarTransacao"),
+                                      {comum + QStringLiteral("/indeterminado.ini")});
+            QVERIFY(!servidor_->PedidosEm(QStringLiteral("/ws/alpha/ConsultarInstrucao/") + primeiroToken).isEmpty());
+            QVERIFY(recusada(checkout_.get()));
+        }
         if (exportar) {
             const QString arquivo = ambiente_->Caminho(QStringLiteral("indeterminado.ini"));
             Componentes::ChamarMetodo(outro.get(), QStringLiteral("App_SalvarTransacao"), {arquivo});
