@@ -323,6 +323,30 @@ private slots:
         QCOMPARE(consultas[0].caminho, QStringLiteral("/ws/alpha/ConsultarInstrucao/") + tokenInstrucao);
     }
 
+    // A token the service gives in quotes is the token: the page is paid
+    // with it, the file keeps it and reads it back whole, and the query
+    // read back from the file asks for that same token.
+    void TokenEntreAspasExportadoEVerificado()
+    {
+        const QString token = QStringLiteral("\"T2N0L0X8E0S1Q2V4G6C8B0Z1A3B5C7D9F1H3J5K7M9P1R3S5\"");
+        servidor_->DefinirTokenInstrucao(token);
+        const Desfecho d = Pagar(0);
+        QVERIFY(d.processado);
+        QCOMPARE(servidor_->PedidosEm(QStringLiteral("/sandbox.asp")).at(0).consulta.queryItemValue(
+                     QStringLiteral("token"), QUrl::FullyDecoded),
+                 token);
+        const QString arquivo = ambiente_->Caminho(QStringLiteral("aspas.ini"));
+        Componentes::ChamarMetodo(checkout_.get(), QStringLiteral("App_SalvarTransacao"), {arquivo});
+        const QString lido = orvessa::Utilitarios::Instancia().LerINI(arquivo, "Checkout", "Token");
+        QCOMPARE(lido, token);
+        QVERIFY(Componentes::ChamarMetodo(checkout_.get(), QStringLiteral("Pagamento_Verificar"), {lido}).toBool());
+        const auto consultas = servidor_->PedidosEm(QStringLiteral("/ws/alpha/ConsultarInstrucao/"));
+        QCOMPARE(consultas.size(), 2);
+        for (const auto& consulta : consultas)
+            QCOMPARE(QUrl::fromPercentEncoding(consulta.caminho.toUtf8()),
+                     QStringLiteral("/ws/alpha/ConsultarInstrucao/") + token);
+    }
+
     // After a success and "Concluir" no screen is left, whatever the
     // desktop does with activation, and the one payment was the only one.
     void UmPagamentoPorExecucao()
