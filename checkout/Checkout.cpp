@@ -107,7 +107,7 @@ void Checkout::App_SalvarTransacao(const QString& Arquivo)
         // whole time limit.
         const QString id = Parametros().MOIP_IdRetorno;
         const QString token = Parametros().TokenInstrucao;
-        const bool verificado = Pagamento_Verificar(token);
+        const bool verificado = ConsultarPagamento(token);
         if (!ExportarTransacao(Arquivo, {id, token, verificado ? &Parametros().Consulta : nullptr})) {
             qWarning("Vendalo: App_SalvarTransacao: a transação não foi gravada em %s", qPrintable(Arquivo));
             return;

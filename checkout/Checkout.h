@@ -112,6 +112,9 @@ public:
     void DefinirApp_ModoDesenvolvedor(bool Texto);
 
 private:
+    // Pagamento_Verificar's query alone: an answer read for an export that
+    // then fails has not dealt with an attempt whose outcome is not known.
+    bool ConsultarPagamento(const QString& TokenRetorno);
     bool OmitirTelaInicial() const;
     bool DesabilitarBoleto() const;
     bool DesabilitarCartaoCredito() const;

@@ -30,6 +30,15 @@ auto DoPagamento(int indice, Campo campo) -> std::decay_t<decltype(PagamentoLido
 
 bool Checkout::Pagamento_Verificar(const QString& TokenRetorno)
 {
+    if (!ConsultarPagamento(TokenRetorno))
+        return false;
+    // The host has the token and the payment's state: the attempt is dealt with.
+    ExecucaoPagamento::Resolver(TokenRetorno);
+    return true;
+}
+
+bool Checkout::ConsultarPagamento(const QString& TokenRetorno)
+{
     bool respondeu = false;
     SemErros("Pagamento_Verificar", [&] {
         ParametrosCheckout& p = Parametros();
@@ -50,7 +59,6 @@ bool Checkout::Pagamento_Verificar(const QString& TokenRetorno)
         }
         Parametros().Consulta = std::move(r.dados);
         respondeu = true;
-        ExecucaoPagamento::Resolver(TokenRetorno);
     });
     return respondeu;
 }

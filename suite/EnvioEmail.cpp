@@ -298,6 +298,12 @@ namespace {
 
 using Estado = CancelamentoEmail::Estado;
 
+std::function<void(long long, long long)>& ObservadorProgresso()
+{
+    static std::function<void(long long, long long)> observador;
+    return observador;
+}
+
 qint64 AgoraMs()
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -408,11 +414,13 @@ int AoFecharSoquete(void* contexto, curl_socket_t soquete)
 int AoProgredir(void* contexto, curl_off_t, curl_off_t, curl_off_t total, curl_off_t enviado)
 {
     auto* t = static_cast<Transferencia*>(contexto);
-    // Called once the last byte of the message is written and before
-    // libcurl sends the final dot in the same step: from here on the
-    // message is handed over.
-    if (total > 0 && enviado >= total)
-        t->entregue = true;
+    if (const auto& observador = ObservadorProgresso())
+        observador(enviado, total);
+    // libcurl looks in once more after the last byte of the message is
+    // written and sends the final dot only when that look lets it go on: a
+    // cancel heard here, even with every byte written, still keeps the
+    // message from the server. Only a look that lets the send go on with
+    // the whole message written hands it over.
     if (t->Interromper() || t->Parado()) {
         // Stopped while libcurl waits inside a step: it then says QUIT and
         // waits once more before it looks at us again. With the socket shut
@@ -421,6 +429,8 @@ int AoProgredir(void* contexto, curl_off_t, curl_off_t, curl_off_t total, curl_o
             shutdown(t->soquete, SHUT_RDWR);
         return 1;
     }
+    if (total > 0 && enviado >= total)
+        t->entregue = true;
     if (t->progresso && total > 0) {
         const long percentual = static_cast<long>(std::min<curl_off_t>(100, enviado * 100 / total));
         if (percentual != t->ultimoPercentual) {
@@ -734,6 +744,11 @@ FimEnvioEmail ExecutarTransferencia(Mensagem& mensagem, Estado& controle, std::f
 }
 
 }  // namespace
+
+void email::DefinirObservadorProgresso(std::function<void(long long, long long)> observador)
+{
+    ObservadorProgresso() = std::move(observador);
+}
 
 CancelamentoEmail::CancelamentoEmail() : estado_(std::make_unique<Estado>()) {}
 

@@ -52,6 +52,13 @@ struct ResultadoEnvioEmail {
 
 class CancelamentoEmail;
 
+namespace email {
+// For tests: called on the transfer thread each time libcurl looks in on
+// the send (bytes of the message sent, its size), before the look decides
+// anything, so a test can cancel at a moment of its choosing.
+ORVESSA_EXPORT void DefinirObservadorProgresso(std::function<void(long long enviado, long long total)> observador);
+}
+
 // Sends and waits, while the calling thread's event loop keeps turning
 // (windows repaint, their events arrive, a handler may cancel). `progresso`
 // hears the percentage sent on the calling thread. Nothing raises out.

@@ -323,6 +323,30 @@ private slots:
         QCOMPARE(consultas[0].caminho, QStringLiteral("/ws/alpha/ConsultarInstrucao/") + tokenInstrucao);
     }
 
+    // A token the service gives in quotes is the token: the page is paid
+    // with it, the file keeps it and reads it back whole, and the query
+    // read back from the file asks for that same token.
+    void TokenEntreAspasExportadoEVerificado()
+    {
+        const QString token = QStringLiteral("\"T2N0L0X8E0S1Q2V4G6C8B0Z1A3B5C7D9F1H3J5K7M9P1R3S5\"");
+        servidor_->DefinirTokenInstrucao(token);
+        const Desfecho d = Pagar(0);
+        QVERIFY(d.processado);
+        QCOMPARE(servidor_->PedidosEm(QStringLiteral("/sandbox.asp")).at(0).consulta.queryItemValue(
+                     QStringLiteral("token"), QUrl::FullyDecoded),
+                 token);
+        const QString arquivo = ambiente_->Caminho(QStringLiteral("aspas.ini"));
+        Componentes::ChamarMetodo(checkout_.get(), QStringLiteral("App_SalvarTransacao"), {arquivo});
+        const QString lido = orvessa::Utilitarios::Instancia().LerINI(arquivo, "Checkout", "Token");
+        QCOMPARE(lido, token);
+        QVERIFY(Componentes::ChamarMetodo(checkout_.get(), QStringLiteral("Pagamento_Verificar"), {lido}).toBool());
+        const auto consultas = servidor_->PedidosEm(QStringLiteral("/ws/alpha/ConsultarInstrucao/"));
+        QCOMPARE(consultas.size(), 2);
+        for (const auto& consulta : consultas)
+            QCOMPARE(QUrl::fromPercentEncoding(consulta.caminho.toUtf8()),
+                     QStringLiteral("/ws/alpha/ConsultarInstrucao/") + token);
+    }
+
     // After a success and "Concluir" no screen is left, whatever the
     // desktop does with activation, and the one payment was the only one.
     void UmPagamentoPorExecucao()
@@ -557,16 +581,21 @@ private slots:
     // After a run whose outcome is not known the host calls again, with
     // the same object and with another: nothing is sent and no screen
     // opens until the host has exported or verified that attempt; then a
-    // payment goes out again.
+    // payment goes out again. An export that fails (its file cannot be
+    // made) has not dealt with the attempt, though it asked the service
+    // about it first: the host still lacks the token.
     void IndeterminadoSuspendePagamentos_data()
     {
         QTest::addColumn<bool>("exportar");
-        QTest::newRow("exportado") << true;
-        QTest::newRow("verificado") << false;
+        QTest::addColumn<bool>("exportacaoFalha");
+        QTest::newRow("exportado") << true << false;
+        QTest::newRow("exportação que falha, depois exportado") << true << true;
+        QTest::newRow("verificado") << false << false;
     }
     void IndeterminadoSuspendePagamentos()
     {
         QFETCH(bool, exportar);
+        QFETCH(bool, exportacaoFalha);
         servidor_->DefinirPagina(apoio::ServidorMoip::Pagina::Silencio);
         ConfigBiblioteca().TempoLimitePaginaMs = 3000;
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("não respondeu em 3 segundos")));
@@ -605,6 +634,18 @@ private slots:
         QCOMPARE(servidor_->PedidosEm(QStringLiteral("/ws/alpha/EnviarInstrucao")).size(), 1);
         QCOMPARE(servidor_->PedidosEm(QStringLiteral("/sandbox.asp")).size(), 1);
 
+        if (exportacaoFalha) {
+            const QString comum = ambiente_->Caminho(QStringLiteral("comum.txt"));
+            QFile arquivoComum(comum);
+            QVERIFY(arquivoComum.open(QIODevice::WriteOnly));
+            arquivoComum.close();
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^AlterarINI: .*comum.txt/")));
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("a transação não foi gravada")));
+            Componentes::ChamarMetodo(outro.get(), QStringLiteral("App_SalvarTransacao"),
+                                      {comum + QStringLiteral("/indeterminado.ini")});
+            QVERIFY(!servidor_->PedidosEm(QStringLiteral("/ws/alpha/ConsultarInstrucao/") + primeiroToken).isEmpty());
+            QVERIFY(recusada(checkout_.get()));
+        }
         if (exportar) {
             const QString arquivo = ambiente_->Caminho(QStringLiteral("indeterminado.ini"));
             Componentes::ChamarMetodo(outro.get(), QStringLiteral("App_SalvarTransacao"), {arquivo});

@@ -87,7 +87,8 @@ void RemoverParciaisAbandonados(const QFileInfo& destino, const QString& meu)
     static const QRegularExpression sufixo(QStringLiteral("^[0-9a-z]{1,13}\\.parcial$"));
     const QString prefixo = PrefixoParcial(destino);
     const QDir pasta = destino.absoluteDir();
-    const QStringList nomes = pasta.entryList({prefixo + QStringLiteral("*.parcial")}, QDir::Files | QDir::Hidden);
+    // Compared as text: the destination's own name may hold a wildcard.
+    const QStringList nomes = pasta.entryList(QDir::Files | QDir::Hidden | QDir::System);
     for (const QString& nome : nomes) {
         const QString caminho = pasta.absoluteFilePath(nome);
         if (caminho == meu || !nome.startsWith(prefixo) || !sufixo.match(nome.mid(prefixo.size())).hasMatch())

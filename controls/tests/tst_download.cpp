@@ -435,7 +435,14 @@ private slots:
     // A download killed mid-way (SIGKILL) leaves its partial file; the next
     // download to that destination removes it, while the partial file of a
     // download still running there stays. The two others are this program
-    // again, downloading from the server of this run.
+    // again, downloading from the server of this run. A name that reads as
+    // a wildcard pattern is still its own name.
+    void parcialAbandonadoRemovido_data()
+    {
+        QTest::addColumn<QString>("nome");
+        QTest::newRow("simples") << QStringLiteral("baixado.bin");
+        QTest::newRow("com colchetes") << QStringLiteral("baixado[1].bin");
+    }
     void parcialAbandonadoRemovido()
     {
         if (qEnvironmentVariableIsSet(kVariavelFilho)) {
@@ -454,7 +461,8 @@ private slots:
         servidor_->Definir(QStringLiteral("/arquivo"), Corpo("instalador novo"));
         const QString pasta = ambiente_->Caminho(QStringLiteral("destino"));
         QVERIFY(QDir().mkpath(pasta));
-        const QString destino = pasta + QStringLiteral("/baixado.bin");
+        QFETCH(QString, nome);
+        const QString destino = pasta + u'/' + nome;
         // A partial file of the destination, other than those known, that
         // has bytes in it.
         auto novoParcial = [&](const QStringList& conhecidos) {
@@ -485,7 +493,7 @@ private slots:
 
         QVERIFY(Baixar(servidor_->Endereco(QStringLiteral("/arquivo")), destino));
         QCOMPARE(Conteudo(destino), QByteArray("instalador novo"));
-        QStringList esperadas{QStringLiteral("baixado.bin"), emCurso};
+        QStringList esperadas{nome, emCurso};
         esperadas.sort();
         QCOMPARE(Entradas(pasta), esperadas);
         vivo.kill();

@@ -283,6 +283,29 @@ private slots:
         QCOMPARE(servidor_->Mensagens().size(), antes);
     }
 
+    // A cancel that lands once the last byte of the message is written but
+    // before libcurl sends the final dot still stops the send: no dot goes,
+    // the server takes nothing and the outcome is the cancel.
+    void cancelarAntesDoPontoFinal()
+    {
+        MensagemEmail p = Mensagem();
+        orvessa::CancelamentoEmail cancelamento;
+        bool cancelou = false;
+        orvessa::email::DefinirObservadorProgresso([&](long long enviado, long long total) {
+            if (!cancelou && total > 0 && enviado >= total) {
+                cancelou = true;
+                cancelamento.Cancelar();
+            }
+        });
+        const int antes = servidor_->Mensagens().size();
+        const ResultadoEnvioEmail r = orvessa::EnviarEmailSmtp(p, cancelamento);
+        orvessa::email::DefinirObservadorProgresso({});
+        QVERIFY(cancelou);
+        QCOMPARE(r.fim, FimEnvioEmail::Cancelado);
+        QTest::qWait(500);
+        QCOMPARE(servidor_->Mensagens().size(), antes);
+    }
+
     // A cancel that lands while the server holds its answer to the final
     // dot stops nothing: the message is out and may be taken, so the
     // server's answer is the outcome (taken: sent; refused: a failure with
