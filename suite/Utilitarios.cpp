@@ -13,7 +13,6 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QStringList>
 
 #include <cmath>
@@ -52,18 +51,12 @@ void Utilitarios::ExcluirArquivo(const QString& caminho) const
 
 QString Utilitarios::DiretorioTemporario() const
 {
-    QString pasta = temporario_.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::TempLocation)
-                                          : temporario_;
-    pasta = QDir::cleanPath(pasta);
-    QDir().mkpath(pasta);
-    while (pasta.size() > 1 && pasta.endsWith(u'/'))
-        pasta.chop(1);
-    return pasta;
+    return orvessa::DiretorioTemporario();
 }
 
 void Utilitarios::DefinirDiretorioTemporario(const QString& pasta)
 {
-    temporario_ = pasta;
+    orvessa::DefinirDiretorioTemporario(pasta);
 }
 
 QString Utilitarios::GerarAleatorio(const QString& separador, int quantidade, int maximo) const

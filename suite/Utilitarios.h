@@ -67,7 +67,6 @@ public:
 
 private:
     Utilitarios();
-    QString temporario_;
 };
 
 }  // namespace orvessa

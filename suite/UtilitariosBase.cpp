@@ -1,8 +1,10 @@
 #include "suite/UtilitariosBase.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QStringList>
 
 #include <openssl/evp.h>
@@ -77,6 +79,32 @@ QString Base36(quint64 valor, int largura = 0)
 bool ArquivoExiste(const QString& caminho)
 {
     return !caminho.isEmpty() && QFileInfo(caminho).isFile();
+}
+
+namespace {
+
+QString& PastaTemporaria()
+{
+    static QString pasta;
+    return pasta;
+}
+
+}  // namespace
+
+QString DiretorioTemporario()
+{
+    const QString& definida = PastaTemporaria();
+    QString pasta = definida.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::TempLocation) : definida;
+    pasta = QDir::cleanPath(pasta);
+    QDir().mkpath(pasta);
+    while (pasta.size() > 1 && pasta.endsWith(u'/'))
+        pasta.chop(1);
+    return pasta;
+}
+
+void DefinirDiretorioTemporario(const QString& pasta)
+{
+    PastaTemporaria() = pasta;
 }
 
 QString GerarAleatorio(const QString& separador, int quantidade, int maximo)

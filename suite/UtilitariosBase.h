@@ -1,6 +1,7 @@
 #pragma once
-// The utility object's services that need no widgets: file test, random
-// text, date forms and the cipher. orvessa::Utilitarios forwards to them.
+// The utility object's services that need no widgets: file test, scratch
+// folder, random text, date forms and the cipher. orvessa::Utilitarios
+// forwards to them.
 #include "suite/Exporta.h"
 
 #include <QDate>
@@ -9,6 +10,10 @@
 namespace orvessa {
 
 ORVESSA_EXPORT bool ArquivoExiste(const QString& caminho);
+
+// The scratch folder, without a trailing separator. Tests may redirect it.
+ORVESSA_EXPORT QString DiretorioTemporario();
+ORVESSA_EXPORT void DefinirDiretorioTemporario(const QString& pasta);
 
 // A short random text, different on every call, valid in a file name.
 ORVESSA_EXPORT QString GerarAleatorio(const QString& separador, int quantidade, int maximo);

@@ -5,7 +5,7 @@
 #include "TransacoesConcorrentes.h"
 #include "checkout/ConsultaPagamento.h"
 #include "checkout/ExportacaoTransacao.h"
-#include "suite/Utilitarios.h"
+#include "suite/ArquivoINI.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -129,7 +129,7 @@ private slots:
         QVERIFY(ExportarTransacao(arquivo, {QStringLiteral("20261210.101500.7.P1"), QStringLiteral("TOKEN-1"), &r.dados}));
 
         auto ler = [&](const char* secao, const char* chave) {
-            return orvessa::Utilitarios::Instancia().LerINI(arquivo, QString::fromUtf8(secao), QString::fromUtf8(chave));
+            return orvessa::LerINI(arquivo, QString::fromUtf8(secao), QString::fromUtf8(chave));
         };
         QCOMPARE(ler("Checkout", "ID"), QStringLiteral("20261210.101500.7.P1"));
         QCOMPARE(ler("Checkout", "Token"), QStringLiteral("TOKEN-1"));
@@ -159,11 +159,10 @@ private slots:
         QVERIFY(r.respondeu);
         r.dados.EnderecoCobranca_Complemento = QStringLiteral("Bloco B\r\nApto 12\nFundos");
         QVERIFY(ExportarTransacao(arquivo, {QStringLiteral("ID-2"), QStringLiteral("TOKEN-2"), &r.dados}));
-        auto& u = orvessa::Utilitarios::Instancia();
-        QCOMPARE(u.LerINI(arquivo, QStringLiteral("Endereço de cobranca"), QStringLiteral("Complemento")),
+        QCOMPARE(orvessa::LerINI(arquivo, QStringLiteral("Endereço de cobranca"), QStringLiteral("Complemento")),
                  QStringLiteral("Bloco B Apto 12 Fundos"));
-        QCOMPARE(u.LerINI(arquivo, QStringLiteral("Checkout"), QStringLiteral("Token")), QStringLiteral("TOKEN-2"));
-        QCOMPARE(u.LerINI(arquivo, QStringLiteral("Pagamento"), QStringLiteral("TotalItens")), QStringLiteral("2"));
+        QCOMPARE(orvessa::LerINI(arquivo, QStringLiteral("Checkout"), QStringLiteral("Token")), QStringLiteral("TOKEN-2"));
+        QCOMPARE(orvessa::LerINI(arquivo, QStringLiteral("Pagamento"), QStringLiteral("TotalItens")), QStringLiteral("2"));
     }
 
     // Two host processes exporting different transactions into one file at
@@ -181,7 +180,7 @@ private slots:
                 return QStringLiteral("cópia não gravada");
             f.close();
             auto ler = [&](const char* secao, const char* chave) {
-                return orvessa::Utilitarios::Instancia().LerINI(copia, QString::fromUtf8(secao), QString::fromUtf8(chave));
+                return orvessa::LerINI(copia, QString::fromUtf8(secao), QString::fromUtf8(chave));
             };
             const QString token = ler("Checkout", "Token");
             for (const apoio::TransacaoConcorrente& t : transacoes) {

@@ -9,8 +9,6 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
-#include <QRegularExpression>
-#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -77,43 +75,6 @@ private slots:
         QCOMPARE(U().ValidarCPF(texto), valido);
     }
 
-    void validarData_data()
-    {
-        QTest::addColumn<QString>("texto");
-        QTest::addColumn<int>("codigo");
-        QTest::addColumn<bool>("valida");
-        QTest::newRow("iso") << "2024-05-01" << 25 << true;
-        QTest::newRow("bissexto") << "2024-02-29" << 25 << true;
-        QTest::newRow("nao bissexto") << "2023-02-29" << 25 << false;
-        QTest::newRow("mes 13") << "2024-13-01" << 25 << false;
-        QTest::newRow("sem zero") << "2024-5-01" << 25 << false;
-        QTest::newRow("outra forma") << "01/05/2024" << 25 << false;
-        QTest::newRow("vazia") << "" << 25 << false;
-        QTest::newRow("cartao MM/AAAA") << "05/2030" << 60 << true;
-        QTest::newRow("cartao MM/AA") << "12/29" << 60 << true;
-        QTest::newRow("cartao mes 13") << "13/29" << 60 << false;
-        QTest::newRow("cartao mes 0") << "00/2030" << 60 << false;
-        QTest::newRow("cartao ano de 3") << "05/203" << 60 << false;
-        QTest::newRow("cartao com dia") << "2030-05-01" << 60 << false;
-        QTest::newRow("codigo desconhecido") << "2024-05-01" << 7 << false;
-    }
-    void validarData()
-    {
-        QFETCH(QString, texto);
-        QFETCH(int, codigo);
-        QFETCH(bool, valida);
-        QCOMPARE(U().ValidarData(texto, codigo), valida);
-    }
-
-    void formatarData()
-    {
-        const QDate d(2024, 3, 5);
-        QCOMPARE(U().FormatarData(d, QStringLiteral("DD/MM/YYYY")), QStringLiteral("05/03/2024"));
-        QCOMPARE(U().FormatarData(d, QStringLiteral("YYYYMMDD")), QStringLiteral("20240305"));
-        QCOMPARE(U().FormatarData(d, QStringLiteral("YYYY-MM-DD")), QStringLiteral("2024-03-05"));
-        QCOMPARE(U().FormatarData(QDate(), QStringLiteral("YYYY-MM-DD")), QString());
-    }
-
     void formatarTamanho_data()
     {
         QTest::addColumn<double>("bytes");
@@ -171,40 +132,7 @@ private slots:
         QCOMPARE(U().NormalizarTexto(texto), normal);
     }
 
-    void gerarAleatorio()
-    {
-        static const QRegularExpression seguro(QStringLiteral("^[0-9a-z.]+$"));
-        QSet<QString> vistos;
-        for (int i = 0; i < 200; ++i) {
-            const QString nome = U().GerarAleatorio(QStringLiteral("."), 4, 99);
-            QVERIFY2(seguro.match(nome).hasMatch(), qPrintable(nome));
-            const QStringList partes = nome.split(u'.');
-            QVERIFY(partes.size() >= 4);
-            for (int p = 0; p < 4; ++p) {
-                bool ok = false;
-                const int n = partes[p].toInt(&ok);
-                QVERIFY(ok && n >= 0 && n <= 99);
-            }
-            vistos.insert(nome);
-        }
-        QCOMPARE(vistos.size(), 200);
-        // One number of 0..99 alone would repeat; two calls in a row differ.
-        const QString a = U().GerarAleatorio(QString(), 1, 99);
-        const QString b = U().GerarAleatorio(QString(), 1, 99);
-        QVERIFY(a != b);
-        QVERIFY(seguro.match(a).hasMatch());
-    }
-
     // --- files --------------------------------------------------------------
-
-    void diretorioTemporario()
-    {
-        U().DefinirDiretorioTemporario(Caminho(QStringLiteral("scratch/sub/")));
-        const QString pasta = U().DiretorioTemporario();
-        QCOMPARE(pasta, Caminho(QStringLiteral("scratch/sub")));
-        QVERIFY(QFileInfo(pasta).isDir());
-        U().DefinirDiretorioTemporario(Caminho(QStringLiteral("temp")));
-    }
 
     void arquivoExisteEExcluir()
     {

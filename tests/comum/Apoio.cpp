@@ -1,7 +1,7 @@
 #include "Apoio.h"
 
 #include "platform/Registro.h"
-#include "suite/Utilitarios.h"
+#include "suite/UtilitariosBase.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -21,7 +21,7 @@ AmbienteTeste::AmbienteTeste() : pasta_(std::make_unique<QTemporaryDir>())
     QDir(pasta_->path()).mkpath(QStringLiteral("hklm"));
     QDir(pasta_->path()).mkpath(QStringLiteral("temp"));
     plataforma::Registro::DefinirRaizes(Caminho(QStringLiteral("hkcu")), Caminho(QStringLiteral("hklm")));
-    orvessa::Utilitarios::Instancia().DefinirDiretorioTemporario(Caminho(QStringLiteral("temp")));
+    orvessa::DefinirDiretorioTemporario(Caminho(QStringLiteral("temp")));
 }
 
 AmbienteTeste::~AmbienteTeste() = default;

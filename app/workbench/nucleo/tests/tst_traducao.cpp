@@ -492,5 +492,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TesteTraducao)
+QTEST_GUILESS_MAIN(TesteTraducao)
 #include "tst_traducao.moc"
