@@ -75,11 +75,12 @@ const QString kConcluida = QStringLiteral(
     "<b>Parabéns</b>, a tradução foi concluída. Você pode efetuar ajustes clicando duas vezes no campo <b>Texto "
     "Traduzido</b>. Quando estiver tudo pronto, clique no botão <b>Salvar</b> para salvar a legenda traduzida.");
 // How many of the rows asked for got no translation, and how to ask for
-// just those.
-QString TextoSemTraducao(int semTraducao, int pedidas)
+// them again; after a stop, that run asks for the rows not reached too.
+QString TextoSemTraducao(int semTraducao, int pedidas, bool restamLinhas)
 {
+    const QString quais = semTraducao == 1 ? QStringLiteral("essa linha") : QStringLiteral("essas linhas");
     return QStringLiteral("%1 de %2 %3 sem tradução e %4 o texto original: o serviço de tradução não respondeu "
-                          "ou não devolveu uma tradução. Para traduzir somente %5, marque a opção <b>Traduzir "
+                          "ou não devolveu uma tradução. Para traduzir %5, marque a opção <b>Traduzir "
                           "apenas quando o texto original e o texto traduzido forem iguais</b> e clique "
                           "novamente no botão <b>Iniciar Tradução</b>.")
         .arg(semTraducao)
@@ -87,7 +88,8 @@ QString TextoSemTraducao(int semTraducao, int pedidas)
         .arg(pedidas == 1 ? QStringLiteral("linha ficou")
                           : semTraducao == 1 ? QStringLiteral("linhas ficou") : QStringLiteral("linhas ficaram"))
         .arg(semTraducao == 1 ? QStringLiteral("mantém") : QStringLiteral("mantêm"))
-        .arg(semTraducao == 1 ? QStringLiteral("essa linha") : QStringLiteral("essas linhas"));
+        .arg(restamLinhas ? quais + QStringLiteral(" e as que a tradução não alcançou")
+                          : QStringLiteral("somente ") + quais);
 }
 const QString kSemConexao = QStringLiteral(
     "<b>Atenção</b>: Não foi possível identificar uma conexão ativa com à Internet. Utilizamos um mecanismo de "
@@ -844,12 +846,14 @@ void fPrincipal::IniciarTraducao()
     // that got no translation.
     int pedidas = 0;
     int semTraducao = 0;
+    int ultima = -1;
     {
         PinturaEspacada pintura(this);
         for (int i = 0; i < total; ++i) {
             // Rows may have been removed by an edit while the loop yielded.
             if (i >= original->TotalLinhas())
                 break;
+            ultima = i;
             USProgressBar1->DefinirValue(i);
             original->DefinirLinhaAtual(i);
             traducao->DefinirLinhaAtual(i);
@@ -874,14 +878,14 @@ void fPrincipal::IniciarTraducao()
                 break;
         }
     }
-    ConcluirTraducao(semTraducao, pedidas);
+    ConcluirTraducao(semTraducao, pedidas, ultima + 1 < original->TotalLinhas());
 }
 
 // The run's last words. The window shows how the run ended (pointer,
 // button, description line, progress bar, translated rows) before the box
 // takes the user's eye: painting was spaced during the run and is let go
 // and done here.
-void fPrincipal::ConcluirTraducao(int semTraducao, int pedidas)
+void fPrincipal::ConcluirTraducao(int semTraducao, int pedidas, bool restamLinhas)
 {
     DefinirPonteiroTela(Ponteiro::Padrao);
     RestaurarBotaoTraducao();
@@ -890,10 +894,10 @@ void fPrincipal::ConcluirTraducao(int semTraducao, int pedidas)
     if (TraducaoCancelada) {
         texto = kCancelada;
         if (semTraducao > 0)
-            texto += QStringLiteral("<br><br>") + TextoSemTraducao(semTraducao, pedidas);
+            texto += QStringLiteral("<br><br>") + TextoSemTraducao(semTraducao, pedidas, restamLinhas);
     } else if (semTraducao > 0) {
         texto = QStringLiteral("<b>Atenção</b>: A tradução terminou, mas ") +
-                TextoSemTraducao(semTraducao, pedidas);
+                TextoSemTraducao(semTraducao, pedidas, false);
     } else {
         texto = kConcluida;
         estilo = Estilo::Informacao;

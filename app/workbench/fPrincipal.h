@@ -101,7 +101,8 @@ private:
     void IniciarTraducao();
     void InterromperTraducao();
     void RestaurarBotaoTraducao();
-    void ConcluirTraducao(int semTraducao, int pedidas);
+    // `restamLinhas`: a stopped run left rows it never reached.
+    void ConcluirTraducao(int semTraducao, int pedidas, bool restamLinhas);
     bool TemLegenda() const;
     int Aviso(const QString& texto, int estilo);
     int Mensagem(const QString& texto, int estilo);

@@ -126,6 +126,19 @@ qsizetype FimDoTexto(const LinhasTexto& linhas, qsizetype de, qsizetype* tamanho
     return k;
 }
 
+// Whether line k starts a block: a time line, or a counter (a number with
+// a time line or a second counter under it, or the file's last line).
+bool InicioDeBloco(const LinhasTexto& linhas, qsizetype k)
+{
+    const qsizetype n = linhas.size();
+    if (LinhaDeTempoSRT(linhas[k]))
+        return true;
+    if (!PareceNumero(linhas[k]))
+        return false;
+    return k + 1 >= n || LinhaDeTempoSRT(linhas[k + 1]) ||
+           (PareceNumero(linhas[k + 1]) && k + 2 < n && LinhaDeTempoSRT(linhas[k + 2]));
+}
+
 Leitura LerSRT(const LinhasTexto& linhas, const std::function<void()>& respirar)
 {
     Leitura leitura;
@@ -169,9 +182,12 @@ Leitura LerSRT(const LinhasTexto& linhas, const std::function<void()>& respirar)
         if (i < n) {
             // The text lines run to a line of blanks or the end of the file;
             // a blank first line is an empty subtitle: it ends the block
-            // rather than swallowing the next block's counter and time.
+            // rather than swallowing the next block's counter and time. A
+            // first line of blanks with a text line under it is text, as
+            // always: files leave the upper line so to show the lower one.
             const qsizetype primeiraTexto = i++;
-            if (!LinhaEmBranco(linhas[primeiraTexto])) {
+            if (!LinhaEmBranco(linhas[primeiraTexto]) ||
+                (!linhas[primeiraTexto].isEmpty() && i < n && !LinhaEmBranco(linhas[i]) && !InicioDeBloco(linhas, i))) {
                 qsizetype tamanho = linhas[primeiraTexto].size();
                 const qsizetype fimTexto = FimDoTexto(linhas, i, &tamanho);
                 texto.reserve(tamanho);

@@ -395,17 +395,24 @@ private slots:
         QTest::addColumn<bool>("interromper");
         QTest::addColumn<QString>("inicio");
         QTest::addColumn<QString>("contagem");
+        QTest::addColumn<QString>("conselho");
         QTest::newRow("concluída") << false << "<b>Atenção</b>: A tradução terminou, mas 1 de 4 linhas ficou sem "
                                                "tradução e mantém o texto original"
-                                   << "1 de 4 linhas ficou sem tradução";
+                                   << "1 de 4 linhas ficou sem tradução"
+                                   << "Para traduzir somente essa linha, marque a opção " + kOpcaoIguais;
+        // A run with the option asks for the rows the stopped run never
+        // reached too: the advice does not promise that line alone.
         QTest::newRow("interrompida") << true << "<b>Atenção</b>: Você optou por cancelar o processo de tradução."
-                                      << "<br><br>1 de 3 linhas ficou sem tradução";
+                                      << "<br><br>1 de 3 linhas ficou sem tradução"
+                                      << "Para traduzir essa linha e as que a tradução não alcançou, marque a opção " +
+                                             kOpcaoIguais;
     }
     void parteSemTraducao()
     {
         QFETCH(bool, interromper);
         QFETCH(QString, inicio);
         QFETCH(QString, contagem);
+        QFETCH(QString, conselho);
         PreencherLinhas(5);
         for (int g = 0; g < 2; ++g)
             Janela()->FlexGrid(g)->DefinirCelula(4, 2, QString());
@@ -420,7 +427,7 @@ private slots:
         const orvessa::CaixaExibida fim = respostas_->Caixas().constLast();
         QVERIFY2(fim.texto.startsWith(inicio), qPrintable(fim.texto));
         QVERIFY2(fim.texto.contains(contagem), qPrintable(fim.texto));
-        QVERIFY(fim.texto.contains(kOpcaoIguais));
+        QVERIFY2(fim.texto.contains(conselho), qPrintable(fim.texto));
         QCOMPARE(fim.estilo, 48);
         QCOMPARE(Janela()->FlexGrid(1)->Celula(1, 2), QStringLiteral("Linha 1"));
         QCOMPARE(Janela()->FlexGrid(1)->Celula(3, 2),

@@ -201,6 +201,13 @@ void TstLeitores::srtComoOsUsuariosTem_data()
     QTest::newRow("hora de três dígitos")
         << Arquivo("1\n99:59:59,000 --> 100:00:01,000\nVirada\n\n2\n100:00:01,000 --> 100:00:03,000\nDepois\n")
         << Linhas_{Linha("99:59:59,000", "100:00:01,000", "Virada"), Linha("100:00:01,000", "100:00:03,000", "Depois")};
+    // A first line of blanks ends a block when nothing follows it, but a
+    // text under it (the upper line left empty on purpose) stays the row's.
+    QTest::newRow("primeira linha de brancos")
+        << Arquivo("1\n00:00:01,000 --> 00:00:02,000\n \nSegunda linha\n\n2\n00:00:03,000 --> 00:00:04,000\n   \n"
+                   "3\n00:00:05,000 --> 00:00:06,000\n  \n1984\n\n4\n00:00:07,000 --> 00:00:08,000\nQuatro\n")
+        << Linhas_{Linha("00:00:01,000", "00:00:02,000", " |Segunda linha"), Linha("00:00:03,000", "00:00:04,000", ""),
+                   Linha("00:00:05,000", "00:00:06,000", "  |1984"), Linha("00:00:07,000", "00:00:08,000", "Quatro")};
     QTest::newRow("coordenadas depois do tempo")
         << Arquivo("1\n0:00:01,5 --> 0:00:03,25 X1:100 X2:600 Y1:50 Y2:80\nPosição\n\n"
                    "2\n00:00:04,000 --> 00:00:05,000  X1:1\nOutra\n")
