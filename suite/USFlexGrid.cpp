@@ -12,6 +12,8 @@
 #include <QTimer>
 #include <QToolTip>
 
+#include <array>
+
 namespace orvessa {
 
 namespace {
@@ -502,6 +504,11 @@ void USFlexGrid::AgendarAjuste(int primeira, int ultima)
     ajustePendente_ = true;
     QTimer::singleShot(0, this, [this] {
         ajustePendente_ = false;
+        // A batch (an import, a removal) measures once, when it ends.
+        if (!modelo_->Redesenhar()) {
+            ajusteAoReligar_ = true;
+            return;
+        }
         AjustarColunas();
     });
 }
@@ -522,13 +529,31 @@ int USFlexGrid::LarguraConteudo(int coluna) const
     const int passo = qMax(1, total / 1000);
     for (int l = 0; l < total; l += passo)
         linhas.push_back(l);
-    // Text widths are cheap; the cell's own measure is taken for the widest.
+    // The candidates are compared by their characters' advances (cached for
+    // ASCII, as times and numbers are), a fraction of a shaped measure's
+    // cost; the widest is then measured as its cell paints it.
     const QFontMetrics medidas(font());
+    std::array<int, 128> avancos;
+    avancos.fill(-1);
+    auto largura = [&](const QString& texto) {
+        int total = 0;
+        for (const QChar c : texto) {
+            const char16_t u = c.unicode();
+            if (u >= avancos.size()) {
+                total += medidas.horizontalAdvance(c);
+                continue;
+            }
+            if (avancos[u] < 0)
+                avancos[u] = medidas.horizontalAdvance(c);
+            total += avancos[u];
+        }
+        return total;
+    };
     int maisLarga = -1, maior = -1;
     for (int l : linhas) {
-        const int largura = medidas.horizontalAdvance(modelo_->Celula(l, coluna));
-        if (largura > maior) {
-            maior = largura;
+        const int w = largura(modelo_->Celula(l, coluna));
+        if (w > maior) {
+            maior = w;
             maisLarga = l;
         }
     }
@@ -537,9 +562,7 @@ int USFlexGrid::LarguraConteudo(int coluna) const
         return 0;
     QStyleOptionViewItem opcao;
     initViewItemOption(&opcao);
-    const int margem = itemDelegateForIndex(indice)->sizeHint(opcao, indice).width() -
-                       medidas.horizontalAdvance(modelo_->Celula(indice.row(), coluna));
-    return maior + margem + (showGrid() ? 1 : 0);
+    return itemDelegateForIndex(indice)->sizeHint(opcao, indice).width() + (showGrid() ? 1 : 0);
 }
 
 void USFlexGrid::AjustarColunas()
@@ -595,6 +618,10 @@ void USFlexGrid::DefinirRedesenhar(bool ligado)
     modelo_->DefinirRedesenhar(ligado);
     if (ligado)
         setUpdatesEnabled(true);
+    if (ligado && ajusteAoReligar_) {
+        ajusteAoReligar_ = false;
+        AjustarColunas();
+    }
 }
 
 bool USFlexGrid::Redesenhar() const

@@ -120,6 +120,7 @@ private:
     std::vector<int> larguras_;  // pixels, as the columns were added
     std::vector<bool> ajustadas_;  // columns that fit their content
     bool ajustePendente_ = false;
+    bool ajusteAoReligar_ = false;  // a change met while painting was held
     // A current row set while redrawing is off beyond what the view knows
     // (-2: none pending).
     int linhaPendente_ = -2;
