@@ -180,7 +180,9 @@ int MostrarTexto(const QString& texto, const QString& titulo, QWidget* pai)
     auto* conteudo = new QPlainTextEdit(&janela);
     conteudo->setObjectName(QStringLiteral("txtConteudo"));
     conteudo->setReadOnly(true);
-    conteudo->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // A long line is folded, not left past the window's edge.
+    conteudo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    conteudo->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     conteudo->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     conteudo->setPlainText(texto);
     auto* fechar = new USButton(QStringLiteral("&Fechar"), &janela);

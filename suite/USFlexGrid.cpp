@@ -8,7 +8,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOptionButton>
-#include <QTextDocument>
 #include <QTimer>
 #include <QToolTip>
 
@@ -649,11 +648,11 @@ bool USFlexGrid::viewportEvent(QEvent* evento)
     const QString texto = indice.isValid() ? modelo_->Celula(indice.row(), indice.column()) : QString();
     if (!texto.isEmpty() && itemDelegateForIndex(indice)->sizeHint(opcao, indice).width() > celula.width()) {
         // As plain text (a subtitle's tags are shown, not applied), one
-        // subtitle line to a line.
-        QString linhas = texto;
-        linhas.replace(QLatin1Char('|'), QLatin1Char('\n'));
-        QToolTip::showText(ajuda->globalPos(), Qt::convertFromPlainText(linhas, Qt::WhiteSpacePre), viewport(),
-                           celula);
+        // subtitle line to a line, never wrapped: the tip's label would
+        // otherwise break a line where it likes, a tag included.
+        const QString linhas = texto.toHtmlEscaped().replace(QLatin1Char('|'), QLatin1String("<br>"));
+        QToolTip::showText(ajuda->globalPos(), QStringLiteral("<p style=\"white-space:pre\">%1</p>").arg(linhas),
+                           viewport(), celula);
     } else {
         QToolTip::hideText();
     }

@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -227,26 +228,33 @@ private slots:
         QCOMPARE(Dialogos::CaixasExibidas().first().tipo, TipoCaixa::Sistema);
     }
 
-    // The text window: the text as it is, read-only; Enter on its focused
-    // button closes it.
+    // The text window: the text as it is, read-only, a long line folded
+    // into the window's width instead of running past its edge; Enter on
+    // its focused button closes it.
     void textoSomenteLeitura()
     {
-        const QString texto = QStringLiteral("Falha: <b>550</b> recusado\r\nlinha 2");
+        const QString longa = QStringLiteral("Couldn't connect to server: Failed to connect to 127.0.0.1 port 18930 "
+                                             "after 0 ms: Couldn't connect to server (conexão recusada pelo relay)");
+        const QString texto = QStringLiteral("Falha: <b>550</b> recusado\r\n") + longa;
         QString visto, titulo;
         bool somenteLeitura = false;
+        int rolagemHorizontal = -1;
         AoAbrirModal([&](QWidget* janela) {
             titulo = janela->windowTitle();
             if (auto* conteudo = janela->findChild<QPlainTextEdit*>()) {
+                QApplication::processEvents();
                 visto = conteudo->toPlainText();
                 somenteLeitura = conteudo->isReadOnly();
+                rolagemHorizontal = conteudo->horizontalScrollBar()->maximum();
             }
             if (QWidget* foco = janela->focusWidget())
                 QTest::keyClick(foco, Qt::Key_Return);
         });
         QCOMPARE(Dialogos::ExibirTexto(texto, QStringLiteral("Qeltrano - Arquivo de log")), 1);
         QVERIFY(!QApplication::activeModalWidget());
-        QCOMPARE(visto, QStringLiteral("Falha: <b>550</b> recusado\nlinha 2"));
+        QCOMPARE(visto, QStringLiteral("Falha: <b>550</b> recusado\n") + longa);
         QVERIFY(somenteLeitura);
+        QCOMPARE(rolagemHorizontal, 0);
         QCOMPARE(titulo, QStringLiteral("Qeltrano - Arquivo de log"));
         QCOMPARE(Dialogos::CaixasExibidas().first().tipo, TipoCaixa::Texto);
     }

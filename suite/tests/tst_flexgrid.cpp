@@ -4,10 +4,13 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QHelpEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
+#include <QToolTip>
 
 using namespace orvessa;
 
@@ -128,6 +131,38 @@ private slots:
         grade.DefinirCelula(1, 0, QStringLiteral("1"));
         grade.DefinirRedesenhar(true);
         QTRY_COMPARE(cabecalho->sectionSize(0), soTitulo);
+    }
+
+    // The tooltip over a cut text shows each subtitle line on a line of its
+    // own, whole: the tip is as wide as the longer line and two lines high
+    // (a label left to wrap broke "</i>" in two over three or four lines).
+    void dicaMostraCadaLinhaInteira()
+    {
+        const QString primeira = QStringLiteral("- And so she be could are make.");
+        const QString segunda = QStringLiteral("<i>- May when with did not will will...</i>");
+        USFlexGrid grade;
+        Colunas(grade);
+        grade.AdicionarLinha(QStringLiteral("1\t2\t") + primeira + u'|' + segunda);
+        grade.resize(420, 200);
+        grade.horizontalHeader()->resizeSection(2, 120);
+        grade.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grade));
+        const QRect celula = grade.visualRect(grade.model()->index(0, 2));
+        QHelpEvent dica(QEvent::ToolTip, celula.center(), grade.viewport()->mapToGlobal(celula.center()));
+        QApplication::sendEvent(grade.viewport(), &dica);
+        QTRY_VERIFY(QToolTip::isVisible());
+        QLabel* rotulo = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("qtooltip_label") && w->isVisible())
+                rotulo = qobject_cast<QLabel*>(w);
+        QVERIFY(rotulo);
+        const QFontMetrics medidas(rotulo->font());
+        QVERIFY2(rotulo->contentsRect().width() >= medidas.horizontalAdvance(segunda),
+                 qPrintable(QString::number(rotulo->contentsRect().width())));
+        QVERIFY2(rotulo->contentsRect().height() < 3 * medidas.lineSpacing(),
+                 qPrintable(QString::number(rotulo->contentsRect().height())));
+        QVERIFY(!rotulo->text().contains(QLatin1String("<i>")));  // shown as text, not applied
+        QToolTip::hideText();
     }
 
     void marcaPeloCabecalhoEPeloEspaco()

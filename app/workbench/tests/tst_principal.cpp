@@ -266,10 +266,10 @@ private slots:
                             grade->viewport()->mapToGlobal(grade->visualRect(cortado).center()));
             QApplication::sendEvent(grade->viewport(), &dica);
             QTRY_VERIFY(QToolTip::isVisible());
-            QCOMPARE(QToolTip::text(),
-                     Qt::convertFromPlainText(QStringLiteral("Eu não sei o que você quer dizer com isso, mas vou "
-                                                             "descobrir antes do amanhecer.\nE ninguém vai me impedir."),
-                                              Qt::WhiteSpacePre));
+            QTextDocument mostrado;
+            mostrado.setHtml(QToolTip::text());
+            QCOMPARE(mostrado.toPlainText(), QStringLiteral("Eu não sei o que você quer dizer com isso, mas vou "
+                                                            "descobrir antes do amanhecer.\nE ninguém vai me impedir."));
             const QModelIndex inteiro = grade->model()->index(0, 2);
             QHelpEvent semDica(QEvent::ToolTip, grade->visualRect(inteiro).center(),
                                grade->viewport()->mapToGlobal(grade->visualRect(inteiro).center()));
