@@ -1,5 +1,6 @@
 #include "suite/ArquivoINI.h"
 
+#include "platform/ArquivoAbandonado.h"
 #include "platform/ErroSistema.h"
 
 #include "platform/Texto.h"
@@ -413,31 +414,13 @@ constexpr char kSufixoNovo[] = ".novo";
 
 // New files left beside the file by writers that died before their rename.
 // A writer holds the lock of its new file while it exists, and makes it only
-// under the file's own lock, which the caller holds: one whose lock can be
-// taken is nobody's.
+// under the file's own lock, which the caller holds.
 void RemoverNovosAbandonados(const QByteArray& caminho)
 {
-    const QString arquivo = QFile::decodeName(caminho);
-    const QFileInfo info(arquivo);
-    const QString prefixo = info.fileName() + u'.';
-    const QString sufixo = QString::fromLatin1(kSufixoNovo);
-    const QDir pasta = info.absoluteDir();
-    // Compared as text: the file's own name may hold a wildcard.
-    static const QRegularExpression aleatorio(QStringLiteral("^[A-Za-z0-9]{6}$"));
-    for (const QString& nome : pasta.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-        if (nome.size() != prefixo.size() + 6 + sufixo.size() || !nome.startsWith(prefixo) || !nome.endsWith(sufixo)
-            || !aleatorio.match(nome.mid(prefixo.size(), 6)).hasMatch())
-            continue;
-        const QByteArray candidato = QFile::encodeName(pasta.filePath(nome));
-        const Descritor fd(::open(candidato.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-        struct stat estado {};
-        if (fd.Valor() < 0 || ::fstat(fd.Valor(), &estado) != 0 || !S_ISREG(estado.st_mode)
-            || ::flock(fd.Valor(), LOCK_EX | LOCK_NB) != 0)
-            continue;
-        if (::unlink(candidato.constData()) != 0)
-            qWarning("Utilitarios: %s: arquivo novo abandonado não removido (%s)", candidato.constData(),
-                     qPrintable(plataforma::TextoErroSistema(errno)));
-    }
+    static const QRegularExpression aleatorio(QStringLiteral("^[A-Za-z0-9]{6}") +
+                                              QRegularExpression::escape(QLatin1String(kSufixoNovo)) + u'$');
+    const QFileInfo info(QFile::decodeName(caminho));
+    plataforma::RemoverArquivosAbandonados(info.absoluteDir(), info.fileName() + u'.', aleatorio, "Utilitarios");
 }
 
 // Space for `tamanho` bytes, reserved before the old bytes are touched,

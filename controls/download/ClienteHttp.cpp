@@ -1,5 +1,6 @@
 #include "controls/download/ClienteHttp.h"
 
+#include "platform/ArquivoAbandonado.h"
 #include "platform/ErroSistema.h"
 #include "suite/RequisicaoHTTP.h"
 
@@ -80,28 +81,12 @@ int CriarParcial(const QFileInfo& destino, QString& caminho)
 }
 
 // Partial files of this destination that no download holds (their
-// download was killed) go: each is taken under its lock first, so a live
-// one is never touched.
-void RemoverParciaisAbandonados(const QFileInfo& destino, const QString& meu)
+// download was killed) go; a live one, this download's own included, is
+// held by its lock.
+void RemoverParciaisAbandonados(const QFileInfo& destino)
 {
     static const QRegularExpression sufixo(QStringLiteral("^[0-9a-z]{1,13}\\.parcial$"));
-    const QString prefixo = PrefixoParcial(destino);
-    const QDir pasta = destino.absoluteDir();
-    // Compared as text: the destination's own name may hold a wildcard.
-    const QStringList nomes = pasta.entryList(QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString& nome : nomes) {
-        const QString caminho = pasta.absoluteFilePath(nome);
-        if (caminho == meu || !nome.startsWith(prefixo) || !sufixo.match(nome.mid(prefixo.size())).hasMatch())
-            continue;
-        const int fd = ::open(QFile::encodeName(caminho).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0)
-            continue;
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && MesmoArquivo(fd, caminho)
-            && ::unlink(QFile::encodeName(caminho).constData()) != 0)
-            qWarning("Não foi possível apagar o arquivo parcial abandonado \"%s\": %s", qPrintable(caminho),
-                     qPrintable(plataforma::TextoErroSistema(errno)));
-        ::close(fd);
-    }
+    plataforma::RemoverArquivosAbandonados(destino.absoluteDir(), PrefixoParcial(destino), sufixo, "CDownload");
 }
 
 // The partial file, open and locked: it goes whatever ends the download,
@@ -330,7 +315,7 @@ int ClienteHttp::Download(const QString& url, const QString& destino, qint64 anu
         return 0;
     }
     ArquivoParcial parcial(fd, caminhoParcial);
-    RemoverParciaisAbandonados(info, caminhoParcial);
+    RemoverParciaisAbandonados(info);
 
     ArquivoDestino gravador(fd, destino, *this, anunciado);
     const orvessa::ResultadoTransferencia r = orvessa::Transferir(Pedido("GET", endereco), Limites(true), &gravador);
